@@ -1,0 +1,3 @@
+#include "driver/driver.hpp"
+
+int main(int argc, char **argv) { return kestro::runKestro(argc, argv); }

@@ -1,0 +1,76 @@
+// Lane Intel HEX files.
+//
+// Lane q (0..7) is the byte sequence whose byte i is image cell 4i + q, for
+// i below romSize / 4. Each lane file holds that sequence as data records of
+// 16 bytes, then the end-of-file record:
+//
+//   :10 aaaa 00 dd...dd kk      (written without the blanks, lowercase)
+//   :00000001ff
+//
+//   aaaa  16 * record number, the lane byte offset
+//   kk    two's complement of the sum of 0x10, both address bytes and the
+//         data bytes, modulo 256 (the standard Intel HEX checksum)
+#include "output/lane_hex.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output/hex_digits.hpp"
+#include "output/output_file.hpp"
+
+namespace kestro {
+
+std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
+                       LaneText &text) {
+  char *out = text.data();
+  const std::size_t records = romSize / 4 / laneRecordData;
+  for (std::size_t record = 0; record < records; ++record) {
+    const std::size_t address = record * laneRecordData;
+    const unsigned high = (address >> 8) & 0xFF;
+    const unsigned low = address & 0xFF;
+    unsigned sum = laneRecordData + high + low;
+    *out++ = ':';
+    *out++ = '1';
+    *out++ = '0';
+    std::memcpy(out, lowerHexPairs[high].data(), 2);
+    std::memcpy(out + 2, lowerHexPairs[low].data(), 2);
+    *(out + 4) = '0';
+    *(out + 5) = '0';
+    out += 6;
+    for (std::size_t j = 0; j < laneRecordData; ++j) {
+      const std::uint32_t value = laneByte(rom, lane, address + j);
+      sum += value;
+      std::memcpy(out, lowerHexPairs[value].data(), 2);
+      out += 2;
+    }
+    std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
+    out[2] = '\n';
+    out += 3;
+  }
+  std::memcpy(out, laneEndRecord, laneEndRecordBytes);
+  out += laneEndRecordBytes;
+  return static_cast<std::size_t>(out - text.data());
+}
+
+bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
+  // "codeX.hex": the X becomes the lane digit.
+  std::array<char, 80> filename{};
+  std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
+  LaneText text;
+  for (int lane = 0; lane < laneCount; ++lane) {
+    filename[4] = static_cast<char>('0' + lane);
+    const std::size_t size = formatLane(rom, romSize, lane, text);
+    std::FILE *file = std::fopen(filename.data(), "wb");
+    if (file == nullptr) {
+      std::printf("ERROR:cant open %s.\n", filename.data());
+      return false;
+    }
+    if (!writeAndClose(file, text.data(), size)) {
+      std::fputs("ERROR:file close error.\n", stdout);
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace kestro

@@ -1,0 +1,45 @@
+// Lane writer: code0.hex ... code7.hex, one Intel HEX file per byte lane.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/rom_image.hpp"
+
+namespace kestro {
+
+inline constexpr int laneCount = 8;
+
+// Every data record carries 16 bytes: ":10" aaaa "00" 32 digits kk "\n".
+inline constexpr std::size_t laneRecordData = 16;
+inline constexpr std::size_t laneRecordBytes = 44;
+inline constexpr char laneEndRecord[] = ":00000001ff\n";
+inline constexpr std::size_t laneEndRecordBytes = sizeof laneEndRecord - 1;
+
+// A 64 KB ROM gives the largest lane file: 1024 records and the end record.
+inline constexpr std::size_t laneTextCapacity =
+    romImageBytes / 4 / laneRecordData * laneRecordBytes + laneEndRecordBytes;
+
+using LaneText = std::array<char, laneTextCapacity>;
+
+// Byte `index` of lane `lane`: cell 4 * index + lane of `rom`. Lanes 4..7
+// thus repeat lanes 0..3 one word further on. Cells past the image, which
+// lanes 4..7 reach for their last byte of a 64 KB ROM, read as 0.
+constexpr std::uint32_t laneByte(const RomImage &rom, int lane,
+                                 std::size_t index) {
+  const std::size_t cell = 4 * index + static_cast<std::size_t>(lane);
+  return cell < romImageBytes ? rom[cell] & 0xFF : 0;
+}
+
+// Fills `text` with the Intel HEX file of lane `lane` over a ROM of
+// `romSize` bytes; returns its length.
+std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
+                       LaneText &text);
+
+// Writes code0.hex to code7.hex in the current directory, each closed
+// before the next is opened. On the first failure prints its one message
+// and returns false; the files written before it stay.
+bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize);
+
+} // namespace kestro

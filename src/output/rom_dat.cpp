@@ -1,0 +1,42 @@
+// rom.dat: the whole 64 KiB image, one 32-bit word per line.
+//
+//   line w:  RRSSTTUU\n    RR = cell 4w, SS = 4w+1, TT = 4w+2, UU = 4w+3
+//
+// Uppercase digits, the lowest address first, 16384 lines, LF endings.
+#include "output/rom_dat.hpp"
+
+#include <cstdio>
+
+#include "output/hex_digits.hpp"
+#include "output/output_file.hpp"
+
+namespace kestro {
+
+void formatRomDat(const RomImage &rom, RomDatText &text) {
+  char *out = text.data();
+  for (std::size_t word = 0; word < romImageBytes; word += 4) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto &pair = upperHexPairs[rom[word + i] & 0xFF];
+      *out++ = pair[0];
+      *out++ = pair[1];
+    }
+    *out++ = '\n';
+  }
+}
+
+bool writeRomDat(const RomImage &rom) {
+  RomDatText text;
+  formatRomDat(rom, text);
+  std::FILE *file = std::fopen("rom.dat", "w");
+  if (file == nullptr) {
+    std::fputs("ERROR:cant open rom.dat.\n", stdout);
+    return false;
+  }
+  if (!writeAndClose(file, text.data(), text.size())) {
+    std::fputs("ERROR:file close error.\n", stdout);
+    return false;
+  }
+  return true;
+}
+
+} // namespace kestro

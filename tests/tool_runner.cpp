@@ -1,0 +1,101 @@
+#include "tool_runner.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#ifndef KESTRO_BINARY
+#error "KESTRO_BINARY must name the built tool"
+#endif
+
+namespace kestro::test {
+
+ScratchDir::ScratchDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "kestro-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void ScratchDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream stream(file(name), std::ios::binary);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchDir::read(std::string_view name) const {
+  return readFile(file(name));
+}
+
+bool ScratchDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(file(name)),
+                                 ignored) ||
+         std::filesystem::is_symlink(file(name), ignored);
+}
+
+std::string readFile(const std::filesystem::path &path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream),
+          std::istreambuf_iterator<char>()};
+}
+
+RunResult runTool(const ScratchDir &dir,
+                  std::initializer_list<std::string_view> args) {
+  std::vector<std::string> words{KESTRO_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  // Captured in files outside the scratch folder, so the tool's view of its
+  // working folder is exactly what the test laid out.
+  char outName[] = "/tmp/kestro-out-XXXXXX";
+  char errName[] = "/tmp/kestro-err-XXXXXX";
+  const int outFd = mkstemp(outName);
+  const int errFd = mkstemp(errName);
+  if (outFd < 0 || errFd < 0) {
+    throw std::runtime_error("mkstemp failed");
+  }
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.path.c_str()) != 0) {
+      _exit(127);
+    }
+    const int nullFd = open("/dev/null", O_RDONLY);
+    dup2(nullFd, 0);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  close(outFd);
+  close(errFd);
+
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = readFile(outName);
+  result.err = readFile(errName);
+  unlink(outName);
+  unlink(errName);
+  return result;
+}
+
+} // namespace kestro::test

@@ -1,0 +1,43 @@
+// Runs the built kestro binary in a scratch folder, for the command-line
+// tests.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kestro::test {
+
+// A fresh folder under the system temp folder, removed with its contents.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+
+  std::filesystem::path path;
+
+  std::filesystem::path file(std::string_view name) const {
+    return path / name;
+  }
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+};
+
+struct RunResult {
+  int status = -1; // exit status, or -1 when the process did not exit
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with `args` in `dir` and returns what it printed and its
+// exit status.
+RunResult runTool(const ScratchDir &dir,
+                  std::initializer_list<std::string_view> args);
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path &path);
+
+} // namespace kestro::test
