@@ -42,8 +42,7 @@ std::vector<std::string> laneLines(const RomImage &rom, std::uint32_t romSize,
   return splitLines({text.data(), size});
 }
 
-constexpr std::uint32_t romSizes[] = {0x1000, 0x2000, 0x4000, 0x8000,
-                                      0x10000};
+constexpr std::uint32_t romSizes[] = {0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
 
 TEST(RomDat, LayoutOfWords) {
   RomImage rom{};
@@ -159,7 +158,8 @@ TEST(LaneHex, RecordsMatchLaneDefinition) {
   };
   for (const std::uint32_t romSize : romSizes) {
     for (int lane = 0; lane < laneCount; ++lane) {
-      SCOPED_TRACE(testing::Message() << "size " << romSize << " lane " << lane);
+      SCOPED_TRACE(testing::Message()
+                   << "size " << romSize << " lane " << lane);
       const std::vector<std::string> lines = laneLines(rom, romSize, lane);
       ASSERT_EQ(lines.size(), romSize / 64 + 1);
       for (std::size_t k = 0; k + 1 < lines.size(); ++k) {

@@ -222,8 +222,9 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
 
   for (;;) {
     std::size_t available = end - begin;
-    const char *newline = static_cast<const char *>(std::memchr(
-        buffer.data() + begin, '\n', available < maxPiece ? available : maxPiece));
+    const char *newline = static_cast<const char *>(
+        std::memchr(buffer.data() + begin, '\n',
+                    available < maxPiece ? available : maxPiece));
 
     // Top up until the next piece is whole: a line feed in reach, a full
     // 999 bytes, or the end of the file.
@@ -244,8 +245,8 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
       const std::size_t scanned = available;
       available = end - begin;
       const std::size_t reach = available < maxPiece ? available : maxPiece;
-      newline = static_cast<const char *>(std::memchr(
-          buffer.data() + begin + scanned, '\n', reach - scanned));
+      newline = static_cast<const char *>(
+          std::memchr(buffer.data() + begin + scanned, '\n', reach - scanned));
     }
 
     if (available == 0) {
