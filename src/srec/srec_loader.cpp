@@ -35,7 +35,7 @@ constexpr std::size_t memLineSize = 1000;
 constexpr std::size_t maxPiece = memLineSize - 1;
 
 // Large reads keep the system-call count per input megabyte small.
-constexpr std::size_t readBlockSize = 64 * 1024;
+constexpr std::size_t readBlockSize = std::size_t{64} * 1024;
 
 // Value of a hexadecimal digit, or -1. Bytes of 0x80 and above are no
 // digits, as in the C locale.
@@ -222,8 +222,9 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
 
   for (;;) {
     std::size_t available = end - begin;
-    const char *newline = static_cast<const char *>(std::memchr(
-        buffer.data() + begin, '\n', available < maxPiece ? available : maxPiece));
+    const char *newline = static_cast<const char *>(
+        std::memchr(buffer.data() + begin, '\n',
+                    available < maxPiece ? available : maxPiece));
 
     // Top up until the next piece is whole: a line feed in reach, a full
     // 999 bytes, or the end of the file.
@@ -244,8 +245,8 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
       const std::size_t scanned = available;
       available = end - begin;
       const std::size_t reach = available < maxPiece ? available : maxPiece;
-      newline = static_cast<const char *>(std::memchr(
-          buffer.data() + begin + scanned, '\n', reach - scanned));
+      newline = static_cast<const char *>(
+          std::memchr(buffer.data() + begin + scanned, '\n', reach - scanned));
     }
 
     if (available == 0) {
