@@ -57,6 +57,7 @@ RunResult runTool(const ScratchDir &dir,
   std::vector<std::string> words{KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
+  argv.reserve(words.size() + 1);
   for (std::string &word : words) {
     argv.push_back(word.data());
   }
