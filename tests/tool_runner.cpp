@@ -41,9 +41,9 @@ std::string ScratchDir::read(std::string_view name) const {
 
 bool ScratchDir::exists(std::string_view name) const {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(file(name)),
-                                 ignored) ||
-         std::filesystem::is_symlink(file(name), ignored);
+  // symlink_status: a dangling symlink counts as present.
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(file(name), ignored));
 }
 
 std::string readFile(const std::filesystem::path &path) {
