@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
+#include "tool_runner.hpp"
 
 namespace kestro::test {
 namespace {
@@ -175,6 +177,28 @@ TEST(ReferenceLoaderTest, CraftedCasesGiveTheRuleOutcome) {
     EXPECT_TRUE(sameLoad(reference, loadFromFile(c.input, loadObjectFile)));
     EXPECT_TRUE(sameLoad(reference, loadFromMemory(c.input)));
     EXPECT_TRUE(sameLoad(reference, loadFromPipe(c.input, 1)));
+  }
+}
+
+// The fixture files (also the fuzzer's seed corpus) through both loaders.
+TEST(ReferenceLoaderTest, FixtureFilesLoadAlike) {
+  struct Fixture {
+    const char *name;
+    int outcome;
+  };
+  const Fixture fixtures[]{
+      {"four_bytes_s9.s19", 0},       {"s2_crlf_s8.s19", 0},
+      {"s3_header_s7.s19", 0},        {"range_error_at_ffff.s19", 2},
+      {"long_line_1000_plus.s19", 1},
+  };
+  for (const Fixture &fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string input =
+        readFile(std::filesystem::path(KESTRO_FIXTURES) / fixture.name);
+    ASSERT_FALSE(input.empty());
+    const Loaded reference = loadFromFile(input, referenceLoad);
+    EXPECT_EQ(reference.outcome, fixture.outcome);
+    EXPECT_TRUE(sameLoad(reference, loadFromFile(input, loadObjectFile)));
   }
 }
 
