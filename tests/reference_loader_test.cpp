@@ -312,7 +312,7 @@ private:
   }
 
   void mutate(std::string &text) {
-    static const std::string specials{'\0', '\x80', '\xFF', '\r', '\n',
+    static const std::string oddBytes{'\0', '\x80', '\xFF', '\r', '\n',
                                       ' ',  '\t',   'S',    '0',  'f'};
     const std::size_t at =
         text.empty() ? 0 : below(static_cast<std::uint32_t>(text.size()));
@@ -320,11 +320,11 @@ private:
     case 0: // replace a byte
       if (!text.empty()) {
         text[at] =
-            below(2) == 0 ? specials[below(10)] : static_cast<char>(below(256));
+            below(2) == 0 ? oddBytes[below(10)] : static_cast<char>(below(256));
       }
       break;
     case 1: // insert a byte
-      text.insert(at, 1, specials[below(10)]);
+      text.insert(at, 1, oddBytes[below(10)]);
       break;
     case 2: // delete a byte
       if (!text.empty()) {
