@@ -164,7 +164,10 @@ Bytes decodeRomDat(const std::string &text, std::string &problem) {
 
 // ---- inputs ---------------------------------------------------------------
 
-enum class Writer { srecCat, objcopy };
+// srecCatTwoParts: the upper part of the image written with the shape's
+// options, then the lower part as S1 records with an S9, in one file: data
+// kinds mixed and addresses out of order.
+enum class Writer { srecCat, srecCatTwoParts, objcopy };
 
 struct Shape {
   const char *name;
@@ -214,6 +217,12 @@ const std::vector<Shape> shapes{
      Writer::srecCat,
      {"-address-length", "4", "-output-block-size", "250",
       "-disable=data-count"}},
+    {"two_parts_S3_then_S1",
+     Writer::srecCatTwoParts,
+     {"-address-length", "4", "-line-length", "60", "-disable=data-count"}},
+    {"two_parts_S2_crlf_then_S1",
+     Writer::srecCatTwoParts,
+     {"-address-length", "3", "-crlf", "-disable=data-count"}},
     {"objcopy_default", Writer::objcopy, {}},
     {"objcopy_len7", Writer::objcopy, {"--srec-len", "7"}},
     {"objcopy_len255_lf", Writer::objcopy, {"--srec-len", "255"}, true},
@@ -308,22 +317,29 @@ const Tools &tools() {
 void writeInput(const ScratchDir &dir, const Shape &shape, const Bytes &image,
                 std::mt19937 &random, bool dense) {
   RunResult made;
-  if (shape.writer == Writer::srecCat) {
+  if (shape.writer != Writer::objcopy) {
     writeBytes(dir, "image.bin", image);
     // -unfill turns runs of zeros into holes, so records start and end at
     // arbitrary addresses.
     static constexpr std::array<const char *, 4> minRuns{"1", "2", "5", "16"};
-    std::vector<std::string> command{tools().srecCat,
-                                     "image.bin",
-                                     "-binary",
-                                     "-unfill",
-                                     "0x00",
-                                     minRuns[random() % minRuns.size()],
-                                     "-o",
-                                     "input.s19",
-                                     "-motorola"};
+    const std::string minRun = minRuns[random() % minRuns.size()];
+    const bool twoParts = shape.writer == Writer::srecCatTwoParts;
+    const std::size_t cut = twoParts ? 1 + random() % (imageBytes - 1) : 0;
+    std::vector<std::string> command{
+        tools().srecCat, "image.bin", "-binary", "-crop", hex(cut),
+        hex(imageBytes), "-unfill",   "0x00",    minRun,  "-o",
+        "input.s19",     "-motorola"};
     command.insert(command.end(), shape.options.begin(), shape.options.end());
     made = runProgram(dir, command);
+    if (twoParts && made.status == 0) {
+      const std::string upper = dir.read("input.s19");
+      made = runProgram(dir, {tools().srecCat, "image.bin", "-binary", "-crop",
+                              "0", hex(cut), "-unfill", "0x00", minRun, "-o",
+                              "input.s19", "-motorola", "-address-length", "2",
+                              "-disable=header", "-disable=data-count",
+                              "-execution-start-address", "0"});
+      dir.write("input.s19", upper + dir.read("input.s19"));
+    }
   } else {
     std::size_t start = random() % (dense ? imageBytes : imageBytes / 2);
     std::size_t end = start + 1 + random() % (imageBytes - start);
@@ -356,12 +372,16 @@ Bytes referenceImage(const ScratchDir &dir) {
       dir, {tools().srecCat, "input.s19", "-motorola", "-fill", "0x00", "0",
             hex(imageBytes), "-o", "reference.bin", "-binary"});
   EXPECT_EQ(read.status, 0) << read.err;
-  // Shapes without a header or an end record draw only these warnings.
+  // Shapes without a header or an end record, or with addresses out of
+  // order, draw only these warnings (indented lines continue a message).
   std::istringstream lines(read.err);
   std::string line;
   while (std::getline(lines, line)) {
     EXPECT_TRUE(line.ends_with("warning: no execution start address record") ||
-                line.ends_with("warning: no header record"))
+                line.ends_with("warning: no header record") ||
+                line.find("warning: data records not in strictly ascending "
+                          "order") != std::string::npos ||
+                line.starts_with(" "))
         << read.err;
   }
   return readBytes(dir.file("reference.bin"));
