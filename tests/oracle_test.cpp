@@ -57,6 +57,7 @@ std::string findProgram(const std::string &name) {
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words) {
   std::vector<char *> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string &word : words) {
     argv.push_back(const_cast<char *>(word.c_str()));
   }

@@ -3,10 +3,10 @@
 // pipe fed in random chunks.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -122,7 +122,10 @@ struct Case {
   int outcome;
 };
 
-std::string repeat(char c, std::size_t count) { return std::string(count, c); }
+std::string repeat(char c, std::size_t count) {
+  std::string text(count, c);
+  return text;
+}
 
 // An S1 record at 0000 with one byte 0xAB, padded in front with blanks to
 // `width` characters before its line feed.
