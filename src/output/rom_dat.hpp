@@ -10,8 +10,7 @@ namespace kestro {
 
 // One line per 32-bit word: eight uppercase digits and a line feed.
 inline constexpr std::size_t romDatLineBytes = 9;
-inline constexpr std::size_t romDatBytes =
-    romImageBytes / 4 * romDatLineBytes;
+inline constexpr std::size_t romDatBytes = romImageBytes / 4 * romDatLineBytes;
 
 using RomDatText = std::array<char, romDatBytes>;
 
