@@ -40,10 +40,10 @@ std::string ScratchDir::read(std::string_view name) const {
 }
 
 bool ScratchDir::exists(std::string_view name) const {
+  // A dangling symlink counts: it is a name the tool could have made.
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(file(name)),
-                                 ignored) ||
-         std::filesystem::is_symlink(file(name), ignored);
+  return std::filesystem::symlink_status(file(name), ignored).type() !=
+         std::filesystem::file_type::not_found;
 }
 
 std::string readFile(const std::filesystem::path &path) {
@@ -57,6 +57,7 @@ RunResult runTool(const ScratchDir &dir,
   std::vector<std::string> words{KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
+  argv.reserve(words.size() + 1);
   for (std::string &word : words) {
     argv.push_back(word.data());
   }

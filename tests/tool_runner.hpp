@@ -18,12 +18,12 @@ struct ScratchDir {
 
   std::filesystem::path path;
 
-  std::filesystem::path file(std::string_view name) const {
+  [[nodiscard]] std::filesystem::path file(std::string_view name) const {
     return path / name;
   }
   void write(std::string_view name, std::string_view bytes) const;
-  std::string read(std::string_view name) const;
-  bool exists(std::string_view name) const;
+  [[nodiscard]] std::string read(std::string_view name) const;
+  [[nodiscard]] bool exists(std::string_view name) const;
 };
 
 struct RunResult {

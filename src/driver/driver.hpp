@@ -6,9 +6,9 @@ namespace kestro {
 // Exit statuses of a run.
 enum ExitStatus : int {
   exitSuccess = 0,
-  exitUsage = 1,      // wrong argument count or unknown size option
-  exitInput = 2,      // input unreadable, malformed or out of range
-  exitOutput = 4,     // an output file could not be created or written
+  exitUsage = 1,  // wrong argument count or unknown size option
+  exitInput = 2,  // input unreadable, malformed or out of range
+  exitOutput = 4, // an output file could not be created or written
 };
 
 // Runs one conversion for `argv[1]` (input file) and `argv[2]` (size

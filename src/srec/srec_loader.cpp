@@ -39,7 +39,7 @@ constexpr std::size_t memLineSize = 1000;
 constexpr std::size_t maxPiece = memLineSize - 1;
 
 // Large reads keep the system-call count per input megabyte small.
-constexpr std::size_t readBlockSize = 64 * 1024;
+constexpr std::size_t readBlockSize = std::size_t{64} * 1024;
 
 // Value of a hexadecimal digit, or -1. Bytes of 0x80 and above are no
 // digits, as in the C locale.

@@ -1,0 +1,28 @@
+# Debian package of the installed files: `cpack -G DEB` in the build folder.
+set(KESTRO_MAINTAINER "kestro maintainers <kestro@example.org>"
+  CACHE STRING "Maintainer named in the Debian package")
+set(KESTRO_HOMEPAGE "" CACHE STRING "Homepage named in the Debian package, if any")
+
+set(CPACK_PACKAGE_NAME kestro)
+set(CPACK_PACKAGE_VENDOR "kestro")
+set(CPACK_PACKAGE_CONTACT "${KESTRO_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian wants the long description wrapped below 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "kestro reads a program's object file in Motorola S-record form and\n"
+  "writes, in the current directory, rom.dat (the 64 KiB image as 32-bit\n"
+  "hex words) and code0.hex to code7.hex, one Intel HEX file per byte lane\n"
+  "of a 4, 8, 16, 32 or 64 KB ROM.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(KESTRO_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KESTRO_HOMEPAGE}")
+endif()
+# Depends is worked out from the binary by dpkg-shlibdeps (dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+include(CPack)

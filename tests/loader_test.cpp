@@ -1,0 +1,304 @@
+// The S-record loader: one row per input, its outcome and the bytes it
+// leaves in the image.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "srec/srec_loader.hpp"
+
+namespace kestro {
+namespace {
+
+using Cells = std::map<std::uint32_t, std::uint32_t>;
+
+struct Loaded {
+  int outcome = -1;
+  RomImage rom{};
+};
+
+// Loads `text` through a stream backed by a file descriptor, the way the
+// tool reads its input.
+Loaded loadFromFile(std::string_view text) {
+  Loaded loaded;
+  std::FILE *stream = std::tmpfile();
+  EXPECT_NE(stream, nullptr);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  loaded.outcome = loadObjectFile(stream, loaded.rom);
+  std::fclose(stream);
+  return loaded;
+}
+
+// The same through a stream without a descriptor.
+Loaded loadFromMemory(std::string text) {
+  Loaded loaded;
+  std::FILE *stream = text.empty() ? std::fopen("/dev/null", "r")
+                                   : fmemopen(text.data(), text.size(), "r");
+  EXPECT_NE(stream, nullptr);
+  loaded.outcome = loadObjectFile(stream, loaded.rom);
+  std::fclose(stream);
+  return loaded;
+}
+
+// Every cell of `rom` equals `expected`, or 0 where `expected` has none.
+::testing::AssertionResult imageHolds(const RomImage &rom,
+                                      const Cells &expected) {
+  for (std::uint32_t address = 0; address < rom.size(); ++address) {
+    const auto found = expected.find(address);
+    const std::uint32_t want = found == expected.end() ? 0 : found->second;
+    if (rom[address] != want) {
+      return ::testing::AssertionFailure()
+             << "cell 0x" << std::hex << address << " holds 0x" << rom[address]
+             << ", want 0x" << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string padded(std::string_view line, std::size_t width, char fill) {
+  std::string text(line);
+  text.resize(width, fill);
+  return text;
+}
+
+struct Case {
+  const char *name;
+  std::string input;
+  int outcome;
+  Cells cells;
+};
+
+const Case cases[] = {
+    {"empty file", "", loadOk, {}},
+    {"worked example",
+     "S107000001020304EE\nS9030000FC\n",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"no end record",
+     "S107000001020304EE\n",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"last line without line feed",
+     "S107000001020304EE",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"lowercase digits",
+     "S1070000aabbccddee\n",
+     loadOk,
+     {{0, 0xAA}, {1, 0xBB}, {2, 0xCC}, {3, 0xDD}}},
+    {"leading blanks and tabs", " \t S1041234AB00\n", loadOk, {{0x1234, 0xAB}}},
+    {"CR LF endings",
+     "S1041234AB00\r\nS9030000FC\r\n",
+     loadOk,
+     {{0x1234, 0xAB}}},
+    {"wrong checksum loads", "S1041234AB99\n", loadOk, {{0x1234, 0xAB}}},
+    {"checksum missing", "S1041234AB\n", loadOk, {{0x1234, 0xAB}}},
+    {"checksum cut short", "S1041234AB0\n", loadOk, {{0x1234, 0xAB}}},
+    {"surplus after the count ignored",
+     "S1050010AABBCCDDEEFF\n",
+     loadOk,
+     {{0x10, 0xAA}, {0x11, 0xBB}}},
+    {"blank after data ignored",
+     "S1041234AB junk \x80\n",
+     loadOk,
+     {{0x1234, 0xAB}}},
+    {"S2 and S3 addresses",
+     "S2050023451100\nS3060000FFFE2200\n",
+     loadOk,
+     {{0x2345, 0x11}, {0xFFFE, 0x22}}},
+    {"later write wins",
+     "S1060000010203\nS1040001FF00\n",
+     loadOk,
+     {{0, 1}, {1, 0xFF}, {2, 3}}},
+    {"data above any ROM size", "S1048000AB00\n", loadOk, {{0x8000, 0xAB}}},
+
+    // Records that skip or end.
+    {"S0 and S5 unread",
+     "S0\nS5\nS0zz \x80!\nS5 x\nS1040000AB00\n",
+     loadOk,
+     {{0, 0xAB}}},
+    {"lines after S9 ignored",
+     "S1040000AB00\nS9\nnot a record\n\n",
+     loadOk,
+     {{0, 0xAB}}},
+    {"S7 ends", "S7\nS1040000AB00\n", loadOk, {}},
+    {"S8 ends", "S8050000000000\n\n", loadOk, {}},
+    {"S9 may end S3 records", "S3060000000101FF\nS9\nS4\n", loadOk, {{1, 1}}},
+    {"count 03 stores nothing", "S1030000FC\n", loadOk, {}},
+    {"count 00 stores nothing", "S1000000\n", loadOk, {}},
+    {"no data never out of range",
+     "S30500010000FA\nS2040100000A\n",
+     loadOk,
+     {}},
+
+    // Syntax errors.
+    {"blank line", "S1040000AB00\n\nS9\n", loadSyntaxError, {{0, 0xAB}}},
+    {"white space line", "  \t\r\n", loadSyntaxError, {}},
+    {"blank last line", "S1040000AB00\n\n", loadSyntaxError, {{0, 0xAB}}},
+    {"lowercase s", "s1040000AB00\n", loadSyntaxError, {}},
+    {"S alone", "S\n", loadSyntaxError, {}},
+    {"S at end of file", "S", loadSyntaxError, {}},
+    {"S4", "S4\n", loadSyntaxError, {}},
+    {"S6", "S6030000FC\n", loadSyntaxError, {}},
+    {"blank after S", "S 1040000AB00\n", loadSyntaxError, {}},
+    {"blank after count", "S104 0000AB00\n", loadSyntaxError, {}},
+    {"blank inside data", "S1050000AB CD00\n", loadSyntaxError, {{0, 0xAB}}},
+    {"count of one digit at end of file", "S10", loadSyntaxError, {}},
+    {"count not hex", "S1G40000AB00\n", loadSyntaxError, {}},
+    {"address missing", "S103\n", loadSyntaxError, {}},
+    {"address short", "S103000\n", loadSyntaxError, {}},
+    {"S3 address short", "S3050000000\n", loadSyntaxError, {}},
+    {"address not hex", "S10400x0AB00\n", loadSyntaxError, {}},
+    {"line ends before last data byte",
+     "S10700000102030\n",
+     loadSyntaxError,
+     {{0, 1}, {1, 2}, {2, 3}}},
+    {"data byte not hex",
+     "S10600000102ZZ04\n",
+     loadSyntaxError,
+     {{0, 1}, {1, 2}}},
+    {"high byte before S", "\x80S1040000AB00\n", loadSyntaxError, {}},
+    {"no-break space before S", "\xa0S1040000AB00\n", loadSyntaxError, {}},
+    {"high byte in data", "S1050000AB\xc1\x81\n", loadSyntaxError, {{0, 0xAB}}},
+    {"NUL in count",
+     std::string("S1\0\x34\x30\x30\x30\x30\x41\x42\n", 11),
+     loadSyntaxError,
+     {}},
+    {"NUL in data",
+     std::string("S1050000AB\0C\n", 13),
+     loadSyntaxError,
+     {{0, 0xAB}}},
+    {"NUL after data ignored",
+     std::string("S1041234AB\0zz\n", 14),
+     loadOk,
+     {{0x1234, 0xAB}}},
+    {"error ends the load",
+     "S1040000AB00\nX\nS1040001CD00\n",
+     loadSyntaxError,
+     {{0, 0xAB}}},
+
+    // The range test, per stored byte, against 64 KiB.
+    {"last cell", "S104FFFFAB00\n", loadOk, {{0xFFFF, 0xAB}}},
+    {"S2 at 0x10000", "S205010000AB00\n", loadRangeError, {}},
+    {"S3 far out", "S307FFFFFFFF010200\n", loadRangeError, {}},
+    {"run across 0xFFFF", "S105FFFF010200\n", loadRangeError, {{0xFFFF, 1}}},
+    {"bad digit beats range",
+     "S105FFFF01ZZ00\n",
+     loadSyntaxError,
+     {{0xFFFF, 1}}},
+    {"bad digit out of range", "S205010000ZZ00\n", loadSyntaxError, {}},
+    {"short line beats range", "S105FFFF01\n", loadSyntaxError, {{0xFFFF, 1}}},
+
+    // Pieces: a read takes at most 999 bytes, the line feed included.
+    {"998 bytes and line feed is one line",
+     padded("S1040000AB00", 998, ' ') + "\nS9\n",
+     loadOk,
+     {{0, 0xAB}}},
+    {"999 bytes leave the line feed as a blank line",
+     padded("S1040000AB00", 999, ' ') + "\nS9\n",
+     loadSyntaxError,
+     {{0, 0xAB}}},
+    {"999-byte end record stops first",
+     padded("S9", 999, ' ') + "\n\n",
+     loadOk,
+     {}},
+    {"long line remainder is an error",
+     padded("S1040000AB00", 1500, 'x') + "\n",
+     loadSyntaxError,
+     {{0, 0xAB}}},
+    {"long line remainder read as a record",
+     padded("S1040000AB00", 999, ' ') + "S1040001CD00\nS9\n",
+     loadOk,
+     {{0, 0xAB}, {1, 0xCD}}},
+    {"record cut by the piece end",
+     padded("", 989, ' ') + "S1060000010203\n",
+     loadSyntaxError,
+     {{0, 1}}},
+    {"three pieces",
+     padded("S1040000AB00", 999, ' ') + padded("S1040001CD00", 999, ' ') +
+         "S1040002EF00\n",
+     loadOk,
+     {{0, 0xAB}, {1, 0xCD}, {2, 0xEF}}},
+};
+
+TEST(LoadObjectFile, CasesTable) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded fromFile = loadFromFile(c.input);
+    EXPECT_EQ(fromFile.outcome, c.outcome);
+    EXPECT_TRUE(imageHolds(fromFile.rom, c.cells));
+
+    const Loaded fromMemory = loadFromMemory(c.input);
+    EXPECT_EQ(fromMemory.outcome, c.outcome);
+    EXPECT_TRUE(imageHolds(fromMemory.rom, c.cells));
+  }
+}
+
+// Pieces that straddle the reader's internal blocks must come out the same
+// as anywhere else: many records, each far from a round size.
+TEST(LoadObjectFile, LargeInputAcrossBlocks) {
+  std::string text;
+  Cells cells;
+  std::uint32_t address = 0;
+  for (int line = 0; line < 20000; ++line) {
+    char record[64];
+    const unsigned value = (line * 37u) & 0xFF;
+    std::snprintf(record, sizeof record, "%*sS104%04X%02X00\n", line % 7, "",
+                  address, value);
+    text += record;
+    cells[address] = value;
+    address = (address + 13) & 0xFFFF;
+  }
+  text += padded("S1040000AB00", 999, ' ') + "S9\n";
+  cells[0] = 0xAB;
+  const Loaded loaded = loadFromFile(text);
+  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_TRUE(imageHolds(loaded.rom, cells));
+}
+
+TEST(LoadObjectFile, ReadErrorIsNotEndOfFile) {
+  std::FILE *folder = std::fopen("/", "r");
+  ASSERT_NE(folder, nullptr);
+  RomImage rom{};
+  EXPECT_EQ(loadObjectFile(folder, rom), loadReadError);
+  std::fclose(folder);
+}
+
+TEST(SkipSpace, StopsAtFirstNonSpace) {
+  const struct {
+    std::string_view text;
+    std::size_t position;
+  } rows[] = {
+      {"", 0},
+      {"S1", 0},
+      {"  \tS1", 3},
+      {" \t\n\v\f\r", 6}, // only white space: the terminator
+      {" \t\n\v\f\rx", 6},
+      {"\xa0S", 0}, // bytes >= 0x80 are no white space
+      {"\x85 ", 0},
+      {std::string_view("\0 ", 2), 0},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(skipSpace(row.text), row.position) << '"' << row.text << '"';
+  }
+}
+
+TEST(IsHexString, AcceptsOnlyHexDigits) {
+  const struct {
+    std::string_view text;
+    bool hex;
+  } rows[] = {
+      {"", false},    {"0123456789", true}, {"abcdefABCDEF", true},
+      {"0g", false},  {"G", false},         {"12 ", false},
+      {" 12", false}, {"\xff", false},      {"\xb2", false},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(isHexString(row.text), row.hex) << '"' << row.text << '"';
+  }
+}
+
+} // namespace
+} // namespace kestro
