@@ -41,7 +41,7 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
 #if defined(__SSE2__)
     if (firstCell + 4 * laneRecordData <= romImageBytes) {
       // The record's 16 cells lie 4 apart: the first of each 4-cell load.
-      const __m128i *base = reinterpret_cast<const __m128i *>(&rom[firstCell]);
+      const auto *base = reinterpret_cast<const __m128i *>(&rom[firstCell]);
       __m128i picked[4];
       for (std::size_t g = 0; g < 4; ++g) {
         const __m128i a = _mm_loadu_si128(base + 4 * g);
