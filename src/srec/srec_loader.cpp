@@ -163,10 +163,9 @@ __attribute__((target("avx2"))) long decodeAvx2(const char *text, std::size_t n,
   return static_cast<long>(i);
 }
 
-bool haveAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
+// A load of the CPU model that libgcc fills in at start-up; no cached copy,
+// whose guard would pull in the C++ runtime library.
+bool haveAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 #else
 long decodeAvx2(const char *, std::size_t, std::uint32_t *) { return 0; }
 bool haveAvx2() { return false; }
