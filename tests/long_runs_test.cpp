@@ -83,9 +83,12 @@ TEST(LongRuns, AnyNonDigitInTheRunIsASyntaxError) {
       nonDigits.push_back(c);
     }
   }
-  // Each non-digit byte at some positions, the digit neighbours at all.
-  for (std::size_t position = 0; position < 2 * data.size(); ++position) {
-    const bool everyByte = position % 61 == 0 || position >= 2 * 240;
+  // Each non-digit byte at some positions and in the last 20 digits, where
+  // the shorter steps and the byte-wise tail work; the digits' neighbours
+  // everywhere.
+  const std::size_t digits = 2 * data.size();
+  for (std::size_t position = 0; position < digits; ++position) {
+    const bool everyByte = position % 61 == 0 || position + 20 >= digits;
     for (const int c : nonDigits) {
       const std::string near = "/:@G`g\x7f";
       if (!everyByte && near.find(static_cast<char>(c)) == std::string::npos) {
