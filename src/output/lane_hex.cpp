@@ -37,11 +37,40 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
     *(out + 4) = '0';
     *(out + 5) = '0';
     out += 6;
-    for (std::size_t j = 0; j < laneRecordData; ++j) {
-      const std::uint32_t value = laneByte(rom, lane, address + j);
-      sum += value;
-      std::memcpy(out, lowerHexPairs[value].data(), 2);
-      out += 2;
+    const std::size_t firstCell = 4 * address + static_cast<std::size_t>(lane);
+#if defined(__SSE2__)
+    if (firstCell + 4 * laneRecordData <= romImageBytes) {
+      // The record's 16 cells lie 4 apart: the first of each 4-cell load.
+      const auto *base = reinterpret_cast<const __m128i *>(&rom[firstCell]);
+      __m128i picked[4];
+      for (std::size_t g = 0; g < 4; ++g) {
+        const __m128i a = _mm_loadu_si128(base + 4 * g);
+        const __m128i b = _mm_loadu_si128(base + 4 * g + 1);
+        const __m128i c = _mm_loadu_si128(base + 4 * g + 2);
+        const __m128i d = _mm_loadu_si128(base + 4 * g + 3);
+        picked[g] = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b),
+                                       _mm_unpacklo_epi32(c, d));
+      }
+      const __m128i bytes = cellBytes16(picked);
+      const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+      sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
+                                   _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+      __m128i first;
+      __m128i second;
+      hexDigits16(bytes, lowerLetterGap, first, second);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
+      out += 2 * laneRecordData;
+    } else
+#endif
+    {
+      // Lanes 4..7 of a 64 KB ROM reach past the image for their last byte.
+      for (std::size_t j = 0; j < laneRecordData; ++j) {
+        const std::uint32_t value = laneByte(rom, lane, address + j);
+        sum += value;
+        std::memcpy(out, lowerHexPairs[value].data(), 2);
+        out += 2;
+      }
     }
     std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
     out[2] = '\n';
@@ -60,7 +89,7 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);
-    std::FILE *file = std::fopen(filename.data(), "wb");
+    std::FILE *file = openOutput(filename.data(), "wb");
     if (file == nullptr) {
       std::printf("ERROR:cant open %s.\n", filename.data());
       return false;

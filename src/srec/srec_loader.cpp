@@ -27,6 +27,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kestro {
 namespace {
 
@@ -75,6 +79,121 @@ std::int64_t readHexField(const char *text, std::size_t digits) {
     value = value * 16 + digit;
   }
   return value;
+}
+
+// The vector decoders below test each digit d the same way: d is '0'..'9'
+// when d - '0' is 0..9 as a signed byte, 'A'..'F' or 'a'..'f' when
+// (d | 0x20) - 'a' is 0..5; bytes of 0x80 and above fall outside both. Each
+// 16-bit lane then holds a pair, high digit in its low byte, and becomes
+// high * 16 + low, zero-extended, before widening to the 32-bit cells. They
+// return how many cells they filled, or -1 at a bad digit (cells before it
+// may be written already, which no output ever shows after an error).
+#if defined(__SSE2__)
+constexpr bool haveSse2 = true;
+
+long decodeSse2(const char *text, std::size_t n, std::uint32_t *cells) {
+  const __m128i minusOne = _mm_set1_epi8(-1);
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i c =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 2 * i));
+    const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i l =
+        _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(d, minusOne),
+                                          _mm_cmplt_epi8(d, _mm_set1_epi8(10)));
+    const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(l, minusOne),
+                                           _mm_cmplt_epi8(l, _mm_set1_epi8(6)));
+    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) {
+      return -1;
+    }
+    const __m128i value = _mm_or_si128(
+        _mm_and_si128(isDigit, d),
+        _mm_andnot_si128(isDigit, _mm_add_epi8(l, _mm_set1_epi8(10))));
+    const __m128i bytes = _mm_or_si128(
+        _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0xF0)),
+        _mm_srli_epi16(value, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + i),
+                     _mm_unpacklo_epi16(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + i + 4),
+                     _mm_unpackhi_epi16(bytes, zero));
+  }
+  return static_cast<long>(i);
+}
+#else
+constexpr bool haveSse2 = false;
+
+long decodeSse2(const char *, std::size_t, std::uint32_t *) { return 0; }
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// AVX2 doubles the step; the tool picks it at run time, so the binary still
+// runs on any x86-64.
+__attribute__((target("avx2"))) long decodeAvx2(const char *text, std::size_t n,
+                                                std::uint32_t *cells) {
+  const __m256i minusOne = _mm256_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i c =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 2 * i));
+    const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+    const __m256i l = _mm256_sub_epi8(
+        _mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isDigit =
+        _mm256_and_si256(_mm256_cmpgt_epi8(d, minusOne),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(10), d));
+    const __m256i isLetter =
+        _mm256_and_si256(_mm256_cmpgt_epi8(l, minusOne),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(6), l));
+    if (_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)) != -1) {
+      return -1;
+    }
+    const __m256i value = _mm256_blendv_epi8(
+        _mm256_add_epi8(l, _mm256_set1_epi8(10)), d, isDigit);
+    const __m256i bytes = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(value, 4), _mm256_set1_epi16(0xF0)),
+        _mm256_srli_epi16(value, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells + i),
+                        _mm256_cvtepu16_epi32(_mm256_castsi256_si128(bytes)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(cells + i + 8),
+        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(bytes, 1)));
+  }
+  return static_cast<long>(i);
+}
+
+// A load of the CPU model that libgcc fills in at start-up; no cached copy,
+// whose guard would pull in the C++ runtime library.
+bool haveAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+#else
+long decodeAvx2(const char *, std::size_t, std::uint32_t *) { return 0; }
+bool haveAvx2() { return false; }
+#endif
+
+// Decodes the `n` bytes spelt by the 2n hexadecimal digits at `text` into
+// `cells`; false at a character that is not a digit.
+bool decodeRun(const char *text, std::size_t n, std::uint32_t *cells) {
+  std::size_t i = 0;
+  for (auto *step :
+       {haveAvx2() ? decodeAvx2 : nullptr, haveSse2 ? decodeSse2 : nullptr}) {
+    if (step != nullptr) {
+      const long done = step(text + 2 * i, n - i, cells + i);
+      if (done < 0) {
+        return false;
+      }
+      i += static_cast<std::size_t>(done);
+    }
+  }
+  for (; i < n; ++i) {
+    const int high = hexValue(text[2 * i]);
+    const int low = hexValue(text[2 * i + 1]);
+    if ((high | low) < 0) {
+      return false;
+    }
+    cells[i] = static_cast<std::uint32_t>(high << 4 | low);
+  }
+  return true;
 }
 
 // Handles one piece. Positions at or past `length` behave as the string
@@ -137,15 +256,8 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
 
   if (length - cursor >= 2 * n && addr + n <= romImageBytes) {
     // Whole run present and in range: only the digits can fail.
-    for (std::size_t i = 0; i < n; ++i) {
-      const int high = hexValue(data[2 * i]);
-      const int low = hexValue(data[2 * i + 1]);
-      if ((high | low) < 0) {
-        return LineResult::syntaxError;
-      }
-      rom[addr + i] = static_cast<std::uint32_t>(high << 4 | low);
-    }
-    return LineResult::next;
+    return decodeRun(data, n, rom.data() + addr) ? LineResult::next
+                                                 : LineResult::syntaxError;
   }
 
   // Per byte, in order: present, two digits, then inside the image.

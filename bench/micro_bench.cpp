@@ -1,0 +1,131 @@
+// Throughput of the loader and of each writer's formatting function.
+//
+// The loader reads a temporary file, as the tool does, so the figures
+// include its read() calls from the page cache.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "image/rom_image.hpp"
+#include "output/lane_hex.hpp"
+#include "output/rom_dat.hpp"
+#include "srec/srec_loader.hpp"
+
+namespace {
+
+using kestro::RomImage;
+
+// S-record text: records of `dataBytes` bytes of kind 1 or 3 sweeping the
+// 64 KiB space until about `totalBytes` of text, with valid checksums.
+std::string makeRecords(int kind, unsigned dataBytes, std::size_t totalBytes) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::mt19937 random(7);
+  const unsigned addressBytes = kind == 1 ? 2 : 4;
+  std::string text;
+  std::uint32_t address = 0;
+  while (text.size() < totalBytes) {
+    const unsigned n = std::min<std::uint32_t>(dataBytes, 0x10000 - address);
+    std::string body;
+    body.push_back(static_cast<char>(addressBytes + n + 1));
+    for (unsigned i = addressBytes; i-- > 0;) {
+      body.push_back(static_cast<char>(address >> (8 * i)));
+    }
+    for (unsigned i = 0; i < n; ++i) {
+      body.push_back(static_cast<char>(random()));
+    }
+    unsigned sum = 0;
+    text += 'S';
+    text += static_cast<char>('0' + kind);
+    for (const char byte : body) {
+      const auto value = static_cast<unsigned char>(byte);
+      sum += value;
+      text += digits[value >> 4];
+      text += digits[value & 0xF];
+    }
+    const unsigned checksum = ~sum & 0xFF;
+    text += digits[checksum >> 4];
+    text += digits[checksum & 0xF];
+    text += '\n';
+    address = (address + n) % 0x10000;
+  }
+  text += "S9030000FC\n";
+  return text;
+}
+
+void loadBenchmark(benchmark::State &state, int kind, unsigned dataBytes) {
+  const std::string text =
+      makeRecords(kind, dataBytes, static_cast<std::size_t>(state.range(0)));
+  std::FILE *file = std::tmpfile();
+  if (file == nullptr ||
+      std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+      std::fflush(file) != 0) {
+    state.SkipWithError("cannot write the temporary input");
+    return;
+  }
+  RomImage rom{};
+  for (auto _ : state) {
+    std::rewind(file);
+    if (kestro::loadObjectFile(file, rom) != kestro::loadOk) {
+      state.SkipWithError("the input did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(rom.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  std::fclose(file);
+}
+
+void BM_LoadS1Records32(benchmark::State &state) {
+  loadBenchmark(state, 1, 32);
+}
+BENCHMARK(BM_LoadS1Records32)->Arg(150'000)->Arg(16 << 20);
+
+void BM_LoadS3Records250(benchmark::State &state) {
+  loadBenchmark(state, 3, 250);
+}
+BENCHMARK(BM_LoadS3Records250)->Arg(150'000)->Arg(16 << 20);
+
+RomImage randomImage() {
+  std::mt19937 random(11);
+  RomImage rom{};
+  for (auto &cell : rom) {
+    cell = random() & 0xFF;
+  }
+  return rom;
+}
+
+void BM_FormatRomDat(benchmark::State &state) {
+  const RomImage rom = randomImage();
+  static kestro::RomDatText text;
+  for (auto _ : state) {
+    kestro::formatRomDat(rom, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_FormatRomDat);
+
+// All eight lanes of a ROM of `state.range(0)` bytes, as one run writes them.
+void BM_FormatLanes(benchmark::State &state) {
+  const RomImage rom = randomImage();
+  const auto romSize = static_cast<std::uint32_t>(state.range(0));
+  static kestro::LaneText text;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (int lane = 0; lane < kestro::laneCount; ++lane) {
+      bytes += kestro::formatLane(rom, romSize, lane, text);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_FormatLanes)->Arg(0x1000)->Arg(0x10000);
+
+} // namespace
