@@ -259,6 +259,30 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   EXPECT_TRUE(imageHolds(loaded.rom, cells));
 }
 
+// A bad digit deep in a long run, at every offset: the bytes before it are
+// stored, however the run is decoded.
+TEST(LoadObjectFile, BadDigitInLongRunKeepsBytesBeforeIt) {
+  constexpr std::size_t runLength = 80;
+  for (std::size_t bad = 0; bad < runLength; ++bad) {
+    SCOPED_TRACE(bad);
+    char header[16];
+    std::snprintf(header, sizeof header, "S1%02zX0100", runLength + 3);
+    std::string line = header;
+    Cells cells;
+    for (std::size_t i = 0; i < runLength; ++i) {
+      char digits[3];
+      std::snprintf(digits, sizeof digits, "%02zX", (i * 7 + 1) & 0xFF);
+      line += i == bad ? "0G" : digits;
+      if (i < bad) {
+        cells[0x100 + i] = (i * 7 + 1) & 0xFF;
+      }
+    }
+    const Loaded loaded = loadFromFile(line + "00\n");
+    EXPECT_EQ(loaded.outcome, loadSyntaxError);
+    EXPECT_TRUE(imageHolds(loaded.rom, cells));
+  }
+}
+
 TEST(LoadObjectFile, ReadErrorIsNotEndOfFile) {
   std::FILE *folder = std::fopen("/", "r");
   ASSERT_NE(folder, nullptr);

@@ -89,7 +89,7 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);
-    std::FILE *file = openOutput(filename.data(), "wb");
+    std::FILE *file = std::fopen(filename.data(), "wb");
     if (file == nullptr) {
       std::printf("ERROR:cant open %s.\n", filename.data());
       return false;

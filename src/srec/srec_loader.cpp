@@ -86,8 +86,8 @@ std::int64_t readHexField(const char *text, std::size_t digits) {
 // (d | 0x20) - 'a' is 0..5; bytes of 0x80 and above fall outside both. Each
 // 16-bit lane then holds a pair, high digit in its low byte, and becomes
 // high * 16 + low, zero-extended, before widening to the 32-bit cells. They
-// return how many cells they filled, or -1 at a bad digit (cells before it
-// may be written already, which no output ever shows after an error).
+// return how many cells they filled, or -1 when a step holds a bad digit;
+// that step writes nothing.
 #if defined(__SSE2__)
 constexpr bool haveSse2 = true;
 
@@ -180,7 +180,9 @@ bool decodeRun(const char *text, std::size_t n, std::uint32_t *cells) {
     if (step != nullptr) {
       const long done = step(text + 2 * i, n - i, cells + i);
       if (done < 0) {
-        return false;
+        // Byte by byte from there, so every byte before the bad digit is
+        // stored, as with any other failing record.
+        break;
       }
       i += static_cast<std::size_t>(done);
     }
