@@ -10,8 +10,6 @@
 //     -split filter cuts from that image.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -50,43 +48,6 @@ std::string findProgram(const std::string &name) {
     }
   }
   return {};
-}
-
-// Runs `argv` in `dir` without a shell (the srec_cat command lines hold
-// parentheses); captures stdout and stderr.
-RunResult runProgram(const ScratchDir &dir,
-                     const std::vector<std::string> &words) {
-  std::vector<char *> argv;
-  argv.reserve(words.size() + 1);
-  for (const std::string &word : words) {
-    argv.push_back(const_cast<char *>(word.c_str()));
-  }
-  argv.push_back(nullptr);
-  const std::string outName = (dir.path / ".stdout").string();
-  const std::string errName = (dir.path / ".stderr").string();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.path.c_str()) != 0) {
-      _exit(127);
-    }
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(child, &wstatus, 0);
-  RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = readFile(outName);
-  result.err = readFile(errName);
-  std::filesystem::remove(outName);
-  std::filesystem::remove(errName);
-  return result;
 }
 
 std::string hex(std::uint64_t value) {

@@ -52,19 +52,17 @@ std::string readFile(const std::filesystem::path &path) {
           std::istreambuf_iterator<char>()};
 }
 
-RunResult runTool(const ScratchDir &dir,
-                  std::initializer_list<std::string_view> args) {
-  std::vector<std::string> words{KESTRO_BINARY};
-  words.insert(words.end(), args.begin(), args.end());
+RunResult runProgram(const ScratchDir &dir,
+                     const std::vector<std::string> &words) {
   std::vector<char *> argv;
   argv.reserve(words.size() + 1);
-  for (std::string &word : words) {
-    argv.push_back(word.data());
+  for (const std::string &word : words) {
+    argv.push_back(const_cast<char *>(word.c_str()));
   }
   argv.push_back(nullptr);
 
-  // Captured in files outside the scratch folder, so the tool's view of its
-  // working folder is exactly what the test laid out.
+  // Captured in files outside the scratch folder, so the program's view of
+  // its working folder is exactly what the test laid out.
   char outName[] = "/tmp/kestro-out-XXXXXX";
   char errName[] = "/tmp/kestro-err-XXXXXX";
   const int outFd = mkstemp(outName);
@@ -97,6 +95,13 @@ RunResult runTool(const ScratchDir &dir,
   unlink(outName);
   unlink(errName);
   return result;
+}
+
+RunResult runTool(const ScratchDir &dir,
+                  std::initializer_list<std::string_view> args) {
+  std::vector<std::string> words{KESTRO_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  return runProgram(dir, words);
 }
 
 } // namespace kestro::test

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestro::test {
 
@@ -31,6 +32,11 @@ struct RunResult {
   std::string out;
   std::string err;
 };
+
+// Runs the program at the full path `words[0]` with the other words as its
+// arguments, in `dir`, without a shell; stdin is /dev/null.
+RunResult runProgram(const ScratchDir &dir,
+                     const std::vector<std::string> &words);
 
 // Runs the tool with `args` in `dir` and returns what it printed and its
 // exit status.
