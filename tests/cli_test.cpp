@@ -52,17 +52,7 @@ TEST(Cli, WrongArgumentCountShowsBanner) {
   for (const auto &arguments : argumentLists) {
     ScratchDir dir;
     dir.write("app.mot", workedExample);
-    RunResult run;
-    switch (arguments.size()) {
-    case 0:
-      run = runTool(dir, {});
-      break;
-    case 1:
-      run = runTool(dir, {arguments[0]});
-      break;
-    default:
-      run = runTool(dir, {arguments[0], arguments[1], arguments[2]});
-    }
+    const RunResult run = runTool(dir, arguments);
     SCOPED_TRACE(arguments.size());
     EXPECT_EQ(run.out, usageBanner);
     EXPECT_EQ(run.err, "");
@@ -74,23 +64,16 @@ TEST(Cli, WrongArgumentCountShowsBanner) {
 // The option is judged before anything else, so a missing input is not
 // reported; the status is 1, never success.
 TEST(Cli, UnknownSizeOptionFails) {
-  const struct {
-    std::string_view input;
-    std::string_view option;
-    std::string_view extra;
-  } rows[] = {
-      {"missing.mot", "-4K", ""}, {"missing.mot", "-04", ""},
-      {"missing.mot", "4", ""},   {"missing.mot", "-4k", ""},
-      {"missing.mot", "", ""},    {"app.mot", "-128", ""},
-      {"-4", "app.mot", ""},      {"app.mot", "-5", "extra"},
+  const std::vector<std::vector<std::string_view>> argumentLists = {
+      {"missing.mot", "-4K"}, {"missing.mot", "-04"},     {"missing.mot", "4"},
+      {"missing.mot", "-4k"}, {"missing.mot", ""},        {"app.mot", "-128"},
+      {"-4", "app.mot"},      {"app.mot", "-5", "extra"},
   };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.option);
+  for (const auto &arguments : argumentLists) {
+    SCOPED_TRACE(arguments[1]);
     ScratchDir dir;
     dir.write("app.mot", workedExample);
-    const RunResult run =
-        row.extra.empty() ? runTool(dir, {row.input, row.option})
-                          : runTool(dir, {row.input, row.option, row.extra});
+    const RunResult run = runTool(dir, arguments);
     EXPECT_EQ(run.out, "argument error bye!");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
@@ -107,7 +90,7 @@ TEST(Cli, LoadFailuresLeaveOutputsAlone) {
   }
   const struct {
     const char *name;
-    std::string input; // empty name: no input file at all
+    std::string input; // empty: no input file at all
     std::string_view message;
   } rows[] = {
       {"missing input", "", "ERROR:cant open the file.\n"},
@@ -162,13 +145,14 @@ TEST(Cli, WorkedExample) {
   const char *firstBytes[] = {"01", "02", "03", "04", "00", "00", "00", "00"};
   for (int lane = 0; lane < 8; ++lane) {
     SCOPED_TRACE(lane);
-    const std::string lane_ = dir.read("code" + std::to_string(lane) + ".hex");
-    EXPECT_EQ(lane_.size(), 64u * 44 + 12);
-    const std::string first = line(lane_, 0);
+    const std::string laneText =
+        dir.read("code" + std::to_string(lane) + ".hex");
+    EXPECT_EQ(laneText.size(), 64u * 44 + 12);
+    const std::string first = line(laneText, 0);
     EXPECT_EQ(first.substr(0, 11), std::string(":10000000") + firstBytes[lane]);
     EXPECT_EQ(first.substr(41), checksums[lane]);
-    EXPECT_EQ(line(lane_, 64), ":00000001ff");
-    EXPECT_EQ(lane_.find('\r'), std::string::npos);
+    EXPECT_EQ(line(laneText, 64), ":00000001ff");
+    EXPECT_EQ(laneText.find('\r'), std::string::npos);
   }
 }
 

@@ -98,7 +98,7 @@ RunResult runProgram(const ScratchDir &dir,
 }
 
 RunResult runTool(const ScratchDir &dir,
-                  std::initializer_list<std::string_view> args) {
+                  const std::vector<std::string_view> &args) {
   std::vector<std::string> words{KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   return runProgram(dir, words);

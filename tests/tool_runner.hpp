@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +40,7 @@ RunResult runProgram(const ScratchDir &dir,
 // Runs the tool with `args` in `dir` and returns what it printed and its
 // exit status.
 RunResult runTool(const ScratchDir &dir,
-                  std::initializer_list<std::string_view> args);
+                  const std::vector<std::string_view> &args);
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path &path);

@@ -42,14 +42,20 @@ std::vector<std::string> laneLines(const RomImage &rom, std::uint32_t romSize,
   return splitLines({text.data(), size});
 }
 
-constexpr std::uint32_t romSizes[] = {0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
-
-TEST(RomDat, LayoutOfWords) {
+// Bytes 01 02 03 04 at addresses 0 to 3, as one S1 record would load them.
+RomImage workedExampleImage() {
   RomImage rom{};
   rom[0] = 0x01;
   rom[1] = 0x02;
   rom[2] = 0x03;
   rom[3] = 0x04;
+  return rom;
+}
+
+constexpr std::uint32_t romSizes[] = {0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
+
+TEST(RomDat, LayoutOfWords) {
+  RomImage rom = workedExampleImage();
   rom[0x1235] = 0xcd;
   rom[0xFFFF] = 0xAB;
   const std::vector<std::string> lines = romDatLines(rom);
@@ -72,11 +78,7 @@ TEST(RomDat, EmptyImageIsAllZeroWords) {
 }
 
 TEST(LaneHex, WorkedExampleFirstRecords) {
-  RomImage rom{};
-  rom[0] = 0x01;
-  rom[1] = 0x02;
-  rom[2] = 0x03;
-  rom[3] = 0x04;
+  const RomImage rom = workedExampleImage();
   const char *firstLines[] = {
       ":1000000001000000000000000000000000000000ef",
       ":1000000002000000000000000000000000000000ee",

@@ -37,8 +37,8 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
     *(out + 4) = '0';
     *(out + 5) = '0';
     out += 6;
-    const std::size_t firstCell = 4 * address + static_cast<std::size_t>(lane);
 #if defined(__SSE2__)
+    const std::size_t firstCell = 4 * address + static_cast<std::size_t>(lane);
     if (firstCell + 4 * laneRecordData <= romImageBytes) {
       // The record's 16 cells lie 4 apart: the first of each 4-cell load.
       const auto *base = reinterpret_cast<const __m128i *>(&rom[firstCell]);

@@ -62,6 +62,13 @@ constexpr int hexValue(char c) {
   return hexValues[static_cast<unsigned char>(c)];
 }
 
+// Value of the byte spelt by the two digits at `digits`, or -1.
+constexpr int hexByte(const char *digits) {
+  const int high = hexValue(digits[0]);
+  const int low = hexValue(digits[1]);
+  return (high | low) < 0 ? -1 : high << 4 | low;
+}
+
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -188,12 +195,11 @@ bool decodeRun(const char *text, std::size_t n, std::uint32_t *cells) {
     }
   }
   for (; i < n; ++i) {
-    const int high = hexValue(text[2 * i]);
-    const int low = hexValue(text[2 * i + 1]);
-    if ((high | low) < 0) {
+    const int value = hexByte(text + 2 * i);
+    if (value < 0) {
       return false;
     }
-    cells[i] = static_cast<std::uint32_t>(high << 4 | low);
+    cells[i] = static_cast<std::uint32_t>(value);
   }
   return true;
 }
@@ -267,15 +273,14 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
     if (length - cursor < 2) {
       return LineResult::syntaxError;
     }
-    const int high = hexValue(line[cursor]);
-    const int low = hexValue(line[cursor + 1]);
-    if ((high | low) < 0) {
+    const int value = hexByte(line + cursor);
+    if (value < 0) {
       return LineResult::syntaxError;
     }
     if (addr >= romImageBytes) {
       return LineResult::rangeError;
     }
-    rom[addr] = static_cast<std::uint32_t>(high << 4 | low);
+    rom[addr] = static_cast<std::uint32_t>(value);
     cursor += 2;
   }
   return LineResult::next;
