@@ -1,9 +1,9 @@
 /* Timer for bench/run, compiled by it on the fly (cc, static if it can).
 
-     measure WARMUP ROUNDS SPECS   runs the commands of SPECS round-robin
+     measure WARMUP ROUNDS LIST   runs the commands of LIST round-robin
      measure read FILE             the read floor: 64 KiB read() blocks
 
-   SPECS has one command a line, fields separated by tabs:
+   LIST has one command a line, fields separated by tabs:
      NAME  DIR  FRESH  TIMES  ARG0  ARG1 ...
    Each round runs every command TIMES times, interleaved with the others,
    and starts one command later than the round before, so that no command
@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "read") == 0)
     return read_floor(argv[2]);
   if (argc != 4)
-    fail("usage: measure WARMUP ROUNDS SPECS | measure read FILE", 0);
+    fail("usage: measure WARMUP ROUNDS LIST | measure read FILE", 0);
   int warmup = atoi(argv[1]);
   int rounds = atoi(argv[2]);
   int n = load(argv[3]);
