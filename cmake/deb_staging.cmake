@@ -17,8 +17,10 @@ endfunction()
 run("${CPACK_KESTRO_STRIP}" --remove-section=.comment --remove-section=.note
   "${root}/${CPACK_KESTRO_BINDIR}/kestro")
 
-# A native package's changelog is changelog.gz; gzip -n keeps the name and
-# time stamp out, so the package is reproducible.
+# A native package's changelog is changelog.gz. Documents over 4 KiB are
+# compressed too, the copyright file never. gzip -n keeps the name and time
+# stamp out, so the package is reproducible.
 file(COPY_FILE "${CPACK_KESTRO_CHANGELOG}" "${root}/${CPACK_KESTRO_DOCDIR}/changelog")
 run(gzip -9nf "${root}/${CPACK_KESTRO_DOCDIR}/changelog"
+  "${root}/${CPACK_KESTRO_DOCDIR}/README.md"
   "${root}/${CPACK_KESTRO_MANDIR}/man1/kestro.1")
