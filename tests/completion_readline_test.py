@@ -4,6 +4,9 @@ a pseudo-terminal is sent command lines with TAB keys in them, and a shell
 function named kestro prints the arguments the completed line ran with.
 
 Usage: completion_readline_test.py COMPLETION_FILE
+       completion_readline_test.py --data-dir DIR
+The second form loads the completion the way an installed one is found:
+bash-completion's loader looks for it in DIR/bash-completion/completions.
 """
 import os
 import pty
@@ -24,7 +27,11 @@ CASES = [
 
 
 def main():
-    completion = os.path.realpath(sys.argv[1])
+    if sys.argv[1] == "--data-dir":
+        loader = "/usr/share/bash-completion/bash_completion"
+        setup = "XDG_DATA_DIRS='%s'\nsource %s\n" % (os.path.realpath(sys.argv[2]), loader)
+    else:
+        setup = "source '%s'\n" % os.path.realpath(sys.argv[1])
     with tempfile.TemporaryDirectory() as scratch:
         for name in ("blink.s19", "b c.s19", "sub/x.s19"):
             os.makedirs(os.path.dirname(os.path.join(scratch, name)), exist_ok=True)
@@ -42,7 +49,7 @@ def main():
 
         # The quotes split the marker, so the echo of this line never shows it.
         keys = "kestro() { printf 'ARG''S:'; printf '[%s]' \"$@\"; echo; }\n"
-        keys += "source '%s'\n" % completion
+        keys += setup
         keys += "".join(typed + "\n" for typed, _ in CASES) + "exit\n"
         os.write(fd, keys.encode())
 
