@@ -1,4 +1,6 @@
 # Debian package of the installed files: `cpack -G DEB` in the build folder.
+# For a package that passes lintian, build with Debian's hardening flags as
+# .ci/package does.
 set(KESTRO_MAINTAINER "kestro maintainers <kestro@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(KESTRO_HOMEPAGE "" CACHE STRING "Homepage named in the Debian package, if any")
@@ -13,6 +15,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "writes, in the current directory, rom.dat (the 64 KiB image as 32-bit\n"
   "hex words) and code0.hex to code7.hex, one Intel HEX file per byte lane\n"
   "of a 4, 8, 16, 32 or 64 KB ROM.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRO_MAINTAINER}")
@@ -24,5 +27,14 @@ endif()
 # Depends is worked out from the binary by dpkg-shlibdeps (dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+# Debian policy on the staged tree (cmake/deb_staging.cmake): manual page
+# and changelog compressed, binary without its .comment and .note sections.
+set(CPACK_KESTRO_CHANGELOG "${PROJECT_SOURCE_DIR}/packaging/changelog")
+set(CPACK_KESTRO_STRIP "${CMAKE_STRIP}")
+set(CPACK_KESTRO_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+set(CPACK_KESTRO_MANDIR "${CMAKE_INSTALL_MANDIR}")
+set(CPACK_KESTRO_BINDIR "${CMAKE_INSTALL_BINDIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake")
 
 include(CPack)

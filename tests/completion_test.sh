@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The bash completion of kestro, called the way bash's programmable
+# completion calls it: the function that `complete -p kestro` names, with
+# COMP_WORDS, COMP_CWORD, COMP_LINE and COMP_POINT set and the command, the
+# current and the previous word as arguments.
+# Usage: completion_test.sh COMPLETION_FILE
+set -uo pipefail
+completion=$(realpath "$1") || exit 1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+touch a.s19 'b c.s19' prog.elf
+mkdir sub && touch sub/x.s19
+
+# shellcheck source=/dev/null
+source "$completion" || exit 1
+spec=$(complete -p kestro) || {
+  echo "FAIL: $completion registers no completion for kestro"
+  exit 1
+}
+[[ $spec =~ -F\ ([^ ]+) ]] || {
+  echo "FAIL: no completion function in: $spec"
+  exit 1
+}
+function=${BASH_REMATCH[1]}
+
+failures=0
+# check EXPECTED WORD...: completes the last WORD of the command line
+# "kestro WORD..." (an empty last word is the position after a space) and
+# compares the offers, one per line in any order, with EXPECTED.
+check() {
+  local expected=$1
+  shift
+  local -a COMP_WORDS=(kestro "$@") COMPREPLY=()
+  local COMP_CWORD=$#
+  local COMP_LINE="kestro $*"
+  local COMP_POINT=${#COMP_LINE}
+  "$function" kestro "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort)
+  expected=$(printf '%s' "$expected" | sed '/^$/d' | LC_ALL=C sort)
+  if [[ $got != "$expected" ]]; then
+    echo "FAIL: kestro $* <TAB>"
+    echo "  expected: ${expected//$'\n'/ | }"
+    echo "  got:      ${got//$'\n'/ | }"
+    failures=$((failures + 1))
+  fi
+}
+
+options=$'-4\n-8\n-16\n-32\n-64'
+# First word: file names, those with spaces as one word, folders too.
+check $'a.s19\nb c.s19\nprog.elf\nsub' ''
+check 'a.s19' a
+check 'b c.s19' b
+check 'sub/x.s19' sub/
+check '' -
+check '' missing
+# Second word: the five size options and nothing else.
+check "$options" a.s19 ''
+check "$options" a.s19 -
+check '-16' a.s19 -1
+check '-64' a.s19 -6
+check '-4' a.s19 -4
+check '' a.s19 s
+check '' a.s19 a.s
+# There is no third argument.
+check '' a.s19 -4 ''
+check '' a.s19 -4 a
+
+((failures == 0)) && echo "completion: ok"
+((failures == 0))

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The manual page as man renders it for a UTF-8 terminal: no warnings at 80
+# and 60 columns, no line wider than 80 columns at 80, and the footer names
+# the version being built.
+# Usage: manpage_test.sh MANPAGE VERSION   (exit 77: man is not installed)
+set -uo pipefail
+page=$1
+version=$2
+command -v man >/dev/null || {
+  echo "man is not installed (Debian package man-db)"
+  exit 77
+}
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+render() { # render WIDTH [man options...]
+  local width=$1
+  shift
+  LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=$width man -E UTF-8 "$@" -l "$page"
+}
+
+for width in 80 60; do
+  warnings=$(render "$width" --warnings 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "warnings at MANWIDTH=$width:"$'\n'"$warnings"
+done
+
+text=$(render 80 2>/dev/null) || fail "man cannot render $page"
+wide=$(LC_ALL=C.UTF-8 grep -nE '^.{81,}' <<<"$text")
+[[ -z $wide ]] || fail "lines wider than 80 columns at MANWIDTH=80:"$'\n'"$wide"
+
+footer=$(tail -n 1 <<<"$text")
+[[ $footer =~ ^kestro\ ([^ ]+)\  ]] && [[ ${BASH_REMATCH[1]} == "$version" ]] ||
+  fail "the footer does not name kestro $version: $footer"
+
+((failures == 0)) && echo "manual page: ok"
+((failures == 0))
