@@ -101,8 +101,11 @@ TEST(Environment, SmallStack) {
       {"normal run", {"app.mot", "-4"}, 0, "", outputs.size()},
       {"usage error", {"app.mot"}, 1, "", 0},
       {"bad option", {"app.mot", "-5"}, 1, "argument error bye!", 0},
-      {"missing input", {"missing.mot", "-4"}, 2,
-       "ERROR:cant open the file.\n", 0},
+      {"missing input",
+       {"missing.mot", "-4"},
+       2,
+       "ERROR:cant open the file.\n",
+       0},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -282,14 +285,14 @@ TEST(Environment, AddressSpaceLimits) {
     environment.limits = {{RLIMIT_AS, kib * 1024}};
     environment.timeoutSeconds = hostileTimeout;
     const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
-    SCOPED_TRACE(testing::Message() << "ulimit -v " << kib << ": status "
-                                    << run.status << ", signal " << run.signal
-                                    << ", out \"" << run.out << "\", err \""
-                                    << run.err << "\"");
+    SCOPED_TRACE(testing::Message()
+                 << "ulimit -v " << kib << ": status " << run.status
+                 << ", signal " << run.signal << ", out \"" << run.out
+                 << "\", err \"" << run.err << "\"");
     ASSERT_FALSE(run.timedOut);
-    const bool contract = run.err.empty() &&
-                          ((run.status == 0 && run.out.empty()) ||
-                           run.status == 2 || run.status == 4);
+    const bool contract =
+        run.err.empty() && ((run.status == 0 && run.out.empty()) ||
+                            run.status == 2 || run.status == 4);
     toolReached = toolReached || contract;
     if (!toolReached) {
       continue;

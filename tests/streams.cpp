@@ -74,8 +74,8 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
 ::testing::AssertionResult sameLoad(const Loaded &expected,
                                     const Loaded &actual) {
   if (expected.outcome != actual.outcome) {
-    return ::testing::AssertionFailure() << "outcome " << actual.outcome
-                                         << ", expected " << expected.outcome;
+    return ::testing::AssertionFailure()
+           << "outcome " << actual.outcome << ", expected " << expected.outcome;
   }
   for (std::size_t cell = 0; cell < romImageBytes; ++cell) {
     if ((*expected.rom)[cell] != (*actual.rom)[cell]) {

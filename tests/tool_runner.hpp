@@ -27,8 +27,8 @@ struct ScratchDir {
 };
 
 struct RunResult {
-  int status = -1; // exit status, or -1 when the process did not exit
-  int signal = 0;  // the signal that ended the process, or 0
+  int status = -1;       // exit status, or -1 when the process did not exit
+  int signal = 0;        // the signal that ended the process, or 0
   bool timedOut = false; // killed by the runner after its time limit
   std::string out;
   std::string err;
