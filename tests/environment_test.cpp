@@ -112,7 +112,7 @@ TEST(Environment, SmallStack) {
     ScratchDir dir;
     dir.write("app.mot", workedExample);
     RunEnvironment environment;
-    environment.limits = {{RLIMIT_STACK, 256 * 1024}};
+    environment.limits = {{RLIMIT_STACK, 256ULL * 1024}};
     environment.timeoutSeconds = hostileTimeout;
     const RunResult run = runTool(dir, row.args, environment);
     EXPECT_TRUE(exitedWith(run, row.status));
@@ -132,7 +132,7 @@ TEST(Environment, FileSizeLimit) {
   ScratchDir dir;
   dir.write("app.mot", workedExample);
   RunEnvironment environment;
-  environment.limits = {{RLIMIT_FSIZE, 100 * 1024}};
+  environment.limits = {{RLIMIT_FSIZE, 100ULL * 1024}};
   environment.timeoutSeconds = hostileTimeout;
   const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
   EXPECT_TRUE(exitedWith(run, 4));
