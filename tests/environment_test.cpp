@@ -267,6 +267,32 @@ TEST(Environment, OutputsThroughLinks) {
   }
 }
 
+// The input's close fails (a preloaded fclose()): the load is not trusted,
+// nothing is written.
+TEST(Environment, InputCloseFailure) {
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
+  }
+#if defined(KESTRO_STATIC_TOOL)
+  GTEST_SKIP() << "a static tool takes no preloaded library";
+#endif
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  dir.write("rom.dat", "earlier\n");
+  RunEnvironment environment;
+  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_CLOSE_SHIM,
+                           "KESTRO_FAIL_FIRST_FCLOSE=1"};
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  EXPECT_TRUE(exitedWith(run, 2));
+  EXPECT_EQ(run.out, "ERROR:file close error.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  }
+}
+
 // ulimit -v over a range. Below some limit the kernel or the C start-up
 // cannot even set up the process (a signal, or the dynamic loader's status
 // 127) and the tool has no say. From the first limit at which the tool's

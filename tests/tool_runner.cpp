@@ -94,6 +94,9 @@ RunResult runProgram(const ScratchDir &dir,
     dup2(errFd, 2);
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
+    for (const std::string &variable : environment.variables) {
+      putenv(const_cast<char *>(variable.c_str()));
+    }
     for (const Limit &limit : environment.limits) {
       const rlimit value{limit.bytes, limit.bytes};
       if (setrlimit(limit.resource, &value) != 0) {

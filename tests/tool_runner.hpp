@@ -47,6 +47,8 @@ struct RunEnvironment {
   std::vector<Limit> limits;
   // Standard output a pipe whose reader is already gone; out stays empty.
   bool stdoutClosedPipe = false;
+  // Variables set in the child's environment, "NAME=value".
+  std::vector<std::string> variables;
   // The child is killed after this long: a hang fails instead of stalling.
   int timeoutSeconds = 60;
 };
