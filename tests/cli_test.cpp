@@ -100,6 +100,8 @@ TEST(Cli, LoadFailuresLeaveOutputsAlone) {
        "ERROR:syntax error in object file.\n"},
       {"address out of range", manyGood + "S205010000AB00\n",
        "ERROR:rom address out of range.\n"},
+      {"S3 address at the top of 32 bits", "S307FFFFFFFF010200\n",
+       "ERROR:rom address out of range.\n"},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);

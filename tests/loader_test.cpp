@@ -1,67 +1,50 @@
-// The S-record loader: one row per input, its outcome and the bytes it
-// leaves in the image.
+// The S-record loader: one table of inputs, each with its outcome and the
+// bytes it leaves in the image, run through the tool's loader (a file, a
+// memory stream, a pipe) and through the plain reference loader.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+#include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
+#include "streams.hpp"
 
-namespace kestro {
+namespace kestro::test {
 namespace {
-
-using Cells = std::map<std::uint32_t, std::uint32_t>;
-
-struct Loaded {
-  int outcome = -1;
-  RomImage rom{};
-};
-
-// Loads `text` through a stream backed by a file descriptor, the way the
-// tool reads its input.
-Loaded loadFromFile(std::string_view text) {
-  Loaded loaded;
-  std::FILE *stream = std::tmpfile();
-  EXPECT_NE(stream, nullptr);
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::rewind(stream);
-  loaded.outcome = loadObjectFile(stream, loaded.rom);
-  std::fclose(stream);
-  return loaded;
-}
-
-// The same through a stream without a descriptor.
-Loaded loadFromMemory(std::string text) {
-  Loaded loaded;
-  std::FILE *stream = text.empty() ? std::fopen("/dev/null", "r")
-                                   : fmemopen(text.data(), text.size(), "r");
-  EXPECT_NE(stream, nullptr);
-  loaded.outcome = loadObjectFile(stream, loaded.rom);
-  std::fclose(stream);
-  return loaded;
-}
-
-// Every cell of `rom` equals `expected`, or 0 where `expected` has none.
-::testing::AssertionResult imageHolds(const RomImage &rom,
-                                      const Cells &expected) {
-  for (std::uint32_t address = 0; address < rom.size(); ++address) {
-    const auto found = expected.find(address);
-    const std::uint32_t want = found == expected.end() ? 0 : found->second;
-    if (rom[address] != want) {
-      return ::testing::AssertionFailure()
-             << "cell 0x" << std::hex << address << " holds 0x" << rom[address]
-             << ", want 0x" << want;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 std::string padded(std::string_view line, std::size_t width, char fill) {
   std::string text(line);
   text.resize(width, fill);
   return text;
+}
+
+// An S1 record at 0000 with one byte 0xAB, padded in front with blanks to
+// `width` characters before its line feed.
+std::string paddedRecord(std::size_t width) {
+  const std::string record = "S1040000AB50";
+  return std::string(width - record.size(), ' ') + record + "\n";
+}
+
+// An S3 record of 250 data bytes 00 01 02 ... at `address` (8 digits).
+std::string longS3(std::string_view address) {
+  std::string line = "S3FF" + std::string(address);
+  for (int i = 0; i < 250; ++i) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", i);
+    line += digits;
+  }
+  return line + "00\n";
 }
 
 struct Case {
@@ -75,6 +58,10 @@ const Case cases[] = {
     {"empty file", "", loadOk, {}},
     {"worked example",
      "S107000001020304EE\nS9030000FC\n",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"CR LF worked example",
+     "S107000001020304EE\r\nS9030000FC\r\n",
      loadOk,
      {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
     {"no end record",
@@ -97,6 +84,18 @@ const Case cases[] = {
     {"wrong checksum loads", "S1041234AB99\n", loadOk, {{0x1234, 0xAB}}},
     {"checksum missing", "S1041234AB\n", loadOk, {{0x1234, 0xAB}}},
     {"checksum cut short", "S1041234AB0\n", loadOk, {{0x1234, 0xAB}}},
+    {"checksum missing after four bytes",
+     "S107000001020304\n",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"checksum cut short at end of file",
+     "S1070000010203040",
+     loadOk,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"surplus after one byte ignored",
+     "S1040000ABCDEF0123\n",
+     loadOk,
+     {{0, 0xAB}}},
     {"surplus after the count ignored",
      "S1050010AABBCCDDEEFF\n",
      loadOk,
@@ -113,6 +112,10 @@ const Case cases[] = {
      "S1060000010203\nS1040001FF00\n",
      loadOk,
      {{0, 1}, {1, 0xFF}, {2, 3}}},
+    {"records overlap",
+     "S1050000AABB00\nS1040001CC00\n",
+     loadOk,
+     {{0, 0xAA}, {1, 0xCC}}},
     {"data above any ROM size", "S1048000AB00\n", loadOk, {{0x8000, 0xAB}}},
 
     // Records that skip or end.
@@ -120,6 +123,8 @@ const Case cases[] = {
      "S0\nS5\nS0zz \x80!\nS5 x\nS1040000AB00\n",
      loadOk,
      {{0, 0xAB}}},
+    {"S0 and S5 without content", "S0\nS5\n", loadOk, {}},
+    {"junk after S9", "S9030000FC\ngarbage\n", loadOk, {}},
     {"lines after S9 ignored",
      "S1040000AB00\nS9\nnot a record\n\n",
      loadOk,
@@ -129,6 +134,7 @@ const Case cases[] = {
     {"S9 may end S3 records", "S3060000000101FF\nS9\nS4\n", loadOk, {{1, 1}}},
     {"count 03 stores nothing", "S1030000FC\n", loadOk, {}},
     {"count 00 stores nothing", "S1000000\n", loadOk, {}},
+    {"count 03 needs only the address", "S1030000\n", loadOk, {}},
     {"no data never out of range",
      "S30500010000FA\nS2040100000A\n",
      loadOk,
@@ -136,22 +142,37 @@ const Case cases[] = {
 
     // Syntax errors.
     {"blank line", "S1040000AB00\n\nS9\n", loadSyntaxError, {{0, 0xAB}}},
+    {"blank line after four bytes",
+     "S107000001020304EE\n\nS9030000FC\n",
+     loadSyntaxError,
+     {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+    {"only blanks", "   \t\n", loadSyntaxError, {}},
     {"white space line", "  \t\r\n", loadSyntaxError, {}},
     {"blank last line", "S1040000AB00\n\n", loadSyntaxError, {{0, 0xAB}}},
     {"lowercase s", "s1040000AB00\n", loadSyntaxError, {}},
+    {"lowercase s, four bytes", "s107000001020304EE\n", loadSyntaxError, {}},
     {"S alone", "S\n", loadSyntaxError, {}},
     {"S at end of file", "S", loadSyntaxError, {}},
     {"S4", "S4\n", loadSyntaxError, {}},
+    {"S4 with a count", "S4030000FC\n", loadSyntaxError, {}},
+    // Long enough for every S1 field: only the kind can fail it.
+    {"S4 with whole fields", "S4070000000000AB00\n", loadSyntaxError, {}},
     {"S6", "S6030000FC\n", loadSyntaxError, {}},
     {"blank after S", "S 1040000AB00\n", loadSyntaxError, {}},
     {"blank after count", "S104 0000AB00\n", loadSyntaxError, {}},
+    {"blank after the kind", "S1 07000001020304EE\n", loadSyntaxError, {}},
     {"blank inside data", "S1050000AB CD00\n", loadSyntaxError, {{0, 0xAB}}},
     {"count of one digit at end of file", "S10", loadSyntaxError, {}},
+    {"no count at end of file", "S1", loadSyntaxError, {}},
     {"count not hex", "S1G40000AB00\n", loadSyntaxError, {}},
     {"address missing", "S103\n", loadSyntaxError, {}},
     {"address short", "S103000\n", loadSyntaxError, {}},
     {"S3 address short", "S3050000000\n", loadSyntaxError, {}},
     {"address not hex", "S10400x0AB00\n", loadSyntaxError, {}},
+    {"line ends inside the second data byte",
+     "S107000001020\n",
+     loadSyntaxError,
+     {{0, 1}, {1, 2}}},
     {"line ends before last data byte",
      "S10700000102030\n",
      loadSyntaxError,
@@ -163,6 +184,11 @@ const Case cases[] = {
     {"high byte before S", "\x80S1040000AB00\n", loadSyntaxError, {}},
     {"no-break space before S", "\xa0S1040000AB00\n", loadSyntaxError, {}},
     {"high byte in data", "S1050000AB\xc1\x81\n", loadSyntaxError, {{0, 0xAB}}},
+    {"byte 0x80 as first data digit",
+     "S1040000\x80"
+     "1\n",
+     loadSyntaxError,
+     {}},
     {"NUL in count",
      std::string("S1\0\x34\x30\x30\x30\x30\x41\x42\n", 11),
      loadSyntaxError,
@@ -170,6 +196,14 @@ const Case cases[] = {
     {"NUL in data",
      std::string("S1050000AB\0C\n", 13),
      loadSyntaxError,
+     {{0, 0xAB}}},
+    {"NUL in first data byte",
+     std::string("S1040000A\0B\n", 12),
+     loadSyntaxError,
+     {}},
+    {"NUL after data, then S9",
+     std::string("S1040000AB\0zz\nS9\n", 17),
+     loadOk,
      {{0, 0xAB}}},
     {"NUL after data ignored",
      std::string("S1041234AB\0zz\n", 14),
@@ -184,12 +218,21 @@ const Case cases[] = {
     {"last cell", "S104FFFFAB00\n", loadOk, {{0xFFFF, 0xAB}}},
     {"S2 at 0x10000", "S205010000AB00\n", loadRangeError, {}},
     {"S3 far out", "S307FFFFFFFF010200\n", loadRangeError, {}},
+    // Start addresses where start + length wraps in 32 bits.
+    {"S3 of 250 bytes at FFFFFF06", longS3("FFFFFF06"), loadRangeError, {}},
+    {"S2 at FFFFFF", "S205FFFFFFAB00\n", loadRangeError, {}},
+    {"FFFF with a checksum stored", "S104FFFFAB52\n", loadOk, {{0xFFFF, 0xAB}}},
+    {"FFFF then out of range",
+     "S105FFFFABCD00\n",
+     loadRangeError,
+     {{0xFFFF, 0xAB}}},
     {"run across 0xFFFF", "S105FFFF010200\n", loadRangeError, {{0xFFFF, 1}}},
     {"bad digit beats range",
      "S105FFFF01ZZ00\n",
      loadSyntaxError,
      {{0xFFFF, 1}}},
     {"bad digit out of range", "S205010000ZZ00\n", loadSyntaxError, {}},
+    {"bad first digit out of range", "S205010000XB00\n", loadSyntaxError, {}},
     {"short line beats range", "S105FFFF01\n", loadSyntaxError, {{0xFFFF, 1}}},
 
     // Pieces: a read takes at most 999 bytes, the line feed included.
@@ -204,6 +247,36 @@ const Case cases[] = {
     {"999-byte end record stops first",
      padded("S9", 999, ' ') + "\n\n",
      loadOk,
+     {}},
+    {"998 characters and LF, blanks in front",
+     paddedRecord(998),
+     loadOk,
+     {{0, 0xAB}}},
+    {"999 characters, blanks in front: LF alone follows",
+     paddedRecord(999),
+     loadSyntaxError,
+     {{0, 0xAB}}},
+    {"1000 characters, blanks in front: the rest is no record",
+     paddedRecord(1000),
+     loadSyntaxError,
+     {{0, 0xAB}}},
+    {"999-character end record, blanks in front",
+     std::string(997, ' ') + "S9\n",
+     loadOk,
+     {}},
+    {"long S0 line: its rest is no record",
+     "S0" + std::string(1200, '0') + "\n",
+     loadSyntaxError,
+     {}},
+    // Leading white space up to the piece edge: the piece ends inside the
+    // address (992) or inside the first data byte (990).
+    {"992 blanks then a record",
+     std::string(992, ' ') + "S1040000AB00\n",
+     loadSyntaxError,
+     {}},
+    {"990 blanks then a record",
+     std::string(990, ' ') + "S1060000010203\n",
+     loadSyntaxError,
      {}},
     {"long line remainder is an error",
      padded("S1040000AB00", 1500, 'x') + "\n",
@@ -227,13 +300,16 @@ const Case cases[] = {
 TEST(LoadObjectFile, CasesTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Loaded fromFile = loadFromFile(c.input);
-    EXPECT_EQ(fromFile.outcome, c.outcome);
-    EXPECT_TRUE(imageHolds(fromFile.rom, c.cells));
-
-    const Loaded fromMemory = loadFromMemory(c.input);
-    EXPECT_EQ(fromMemory.outcome, c.outcome);
-    EXPECT_TRUE(imageHolds(fromMemory.rom, c.cells));
+    const auto check = [&c](const char *how, const Loaded &loaded) {
+      EXPECT_EQ(loaded.outcome, c.outcome) << how;
+      EXPECT_TRUE(imageHolds(*loaded.rom, c.cells)) << how;
+    };
+    check("reference loader", loadFromFile(c.input, referenceLoad));
+    check("file", loadFromFile(c.input));
+#if !defined(_WIN32)
+    check("memory stream", loadFromMemory(c.input));
+    check("pipe", loadFromPipe(c.input, 1));
+#endif
   }
 }
 
@@ -256,7 +332,7 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   cells[0] = 0xAB;
   const Loaded loaded = loadFromFile(text);
   EXPECT_EQ(loaded.outcome, loadOk);
-  EXPECT_TRUE(imageHolds(loaded.rom, cells));
+  EXPECT_TRUE(imageHolds(*loaded.rom, cells));
 }
 
 // A bad digit deep in a long run, at every offset: the bytes before it are
@@ -279,7 +355,7 @@ TEST(LoadObjectFile, BadDigitInLongRunKeepsBytesBeforeIt) {
     }
     const Loaded loaded = loadFromFile(line + "00\n");
     EXPECT_EQ(loaded.outcome, loadSyntaxError);
-    EXPECT_TRUE(imageHolds(loaded.rom, cells));
+    EXPECT_TRUE(imageHolds(*loaded.rom, cells));
   }
 }
 
@@ -324,5 +400,54 @@ TEST(IsHexString, AcceptsOnlyHexDigits) {
   }
 }
 
+#if !defined(_WIN32)
+// A producer that keeps its end of the pipe open after the end record: the
+// load returns at the end record and does not wait for the close. The
+// writer gives up after 10 s, so a load that waits fails instead of hanging.
+TEST(LoadObjectFile, ReturnsAtEndRecordWhileThePipeStaysOpen) {
+  const Case rows[] = {
+      {"records and S9",
+       "S1040000AB00\nS1040001CD00\nS9030000FC\n",
+       loadOk,
+       {{0, 0xAB}, {1, 0xCD}}},
+      {"S9 padded to a full 999-byte piece",
+       "S1040000AB00\n" + padded("S9", 999, ' '),
+       loadOk,
+       {{0, 0xAB}}},
+  };
+  for (const Case &row : rows) {
+    SCOPED_TRACE(row.name);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::mutex mutex;
+    std::condition_variable loaderDone;
+    bool returned = false;
+    bool writerGaveUp = false;
+    std::thread writer([&] {
+      const ssize_t wrote = write(fds[1], row.input.data(), row.input.size());
+      EXPECT_EQ(wrote, static_cast<ssize_t>(row.input.size()));
+      std::unique_lock<std::mutex> lock(mutex);
+      writerGaveUp = !loaderDone.wait_for(lock, std::chrono::seconds(10),
+                                          [&] { return returned; });
+      close(fds[1]);
+    });
+    std::FILE *stream = fdopen(fds[0], "r");
+    Loaded loaded;
+    loaded.outcome = loadObjectFile(stream, *loaded.rom);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      returned = true;
+    }
+    loaderDone.notify_one();
+    writer.join();
+    std::fclose(stream);
+    EXPECT_FALSE(writerGaveUp)
+        << "the load waited for the writer to close its end";
+    EXPECT_EQ(loaded.outcome, row.outcome);
+    EXPECT_TRUE(imageHolds(*loaded.rom, row.cells));
+  }
+}
+#endif
+
 } // namespace
-} // namespace kestro
+} // namespace kestro::test

@@ -10,18 +10,15 @@
 
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"
+#include "streams.hpp"
 
-namespace kestro {
+namespace kestro::test {
 namespace {
 
 int load(const std::string &text, RomImage &rom) {
-  std::FILE *stream = std::tmpfile();
-  EXPECT_NE(stream, nullptr);
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::rewind(stream);
-  const int outcome = loadObjectFile(stream, rom);
-  std::fclose(stream);
-  return outcome;
+  const Loaded loaded = loadFromFile(text);
+  rom = *loaded.rom;
+  return loaded.outcome;
 }
 
 // An S3 record of `data` at `address`, digits spelt in the case `digits`
@@ -122,4 +119,4 @@ TEST(LongRuns, RomDatSpellsEveryCellAsPrintfDoes) {
 }
 
 } // namespace
-} // namespace kestro
+} // namespace kestro::test

@@ -1,103 +1,22 @@
-// The tool's loader against the plain reference loader, on crafted and on
-// seeded random and mutated inputs, through a file, a memory stream and a
-// pipe fed in random chunks.
+// The tool's loader against the plain reference loader, on the fixture files
+// and on seeded random and mutated inputs, through a file, a memory stream
+// and a pipe fed in random chunks. The crafted rows, run through both
+// loaders, are in loader_test.cpp.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
+#include "streams.hpp"
 #include "tool_runner.hpp"
 
 namespace kestro::test {
 namespace {
-
-struct Loaded {
-  int outcome = -1;
-  std::unique_ptr<RomImage> rom = std::make_unique<RomImage>();
-};
-
-using Loader = int (*)(std::FILE *, RomImage &);
-
-Loaded loadFromFile(const std::string &bytes, Loader loader) {
-  Loaded result;
-  std::FILE *file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) {
-    return result;
-  }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  result.outcome = loader(file, *result.rom);
-  std::fclose(file);
-  return result;
-}
-
-// fmemopen() streams have no descriptor: the loader's stdio read path.
-Loaded loadFromMemory(std::string bytes) {
-  Loaded result;
-  bytes.push_back('\0'); // fmemopen wants a non-empty buffer
-  std::FILE *file = fmemopen(bytes.data(), bytes.size() - 1, "r");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) {
-    return result;
-  }
-  result.outcome = loadObjectFile(file, *result.rom);
-  std::fclose(file);
-  return result;
-}
-
-// A pipe written in chunks of random size, so pieces straddle reads.
-Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
-  Loaded result;
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::thread writer([&bytes, seed, fd = fds[1]] {
-    std::mt19937 random(seed);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const std::size_t chunk =
-          std::min<std::size_t>(1 + random() % 1500, bytes.size() - done);
-      const ssize_t wrote = write(fd, bytes.data() + done, chunk);
-      if (wrote <= 0) {
-        break; // the loader stopped reading (end record or error)
-      }
-      done += static_cast<std::size_t>(wrote);
-    }
-    close(fd);
-  });
-  std::FILE *file = fdopen(fds[0], "r");
-  result.outcome = loadObjectFile(file, *result.rom);
-  std::fclose(file);
-  writer.join();
-  return result;
-}
-
-::testing::AssertionResult sameLoad(const Loaded &expected,
-                                    const Loaded &actual) {
-  if (expected.outcome != actual.outcome) {
-    return ::testing::AssertionFailure() << "outcome " << actual.outcome
-                                         << ", reference " << expected.outcome;
-  }
-  for (std::size_t cell = 0; cell < romImageBytes; ++cell) {
-    if ((*expected.rom)[cell] != (*actual.rom)[cell]) {
-      return ::testing::AssertionFailure()
-             << "cell " << cell << " holds " << (*actual.rom)[cell]
-             << ", reference " << (*expected.rom)[cell];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 std::string printable(const std::string &bytes) {
   std::string out;
@@ -112,75 +31,6 @@ std::string printable(const std::string &bytes) {
     }
   }
   return bytes.size() > 300 ? out + "..." : out;
-}
-
-// Crafted cases with the outcome the loading rules give; both loaders must
-// agree with it, so a rule misread in either one shows.
-struct Case {
-  const char *name;
-  std::string input;
-  int outcome;
-};
-
-std::string repeat(char c, std::size_t count) {
-  std::string text(count, c);
-  return text;
-}
-
-// An S1 record at 0000 with one byte 0xAB, padded in front with blanks to
-// `width` characters before its line feed.
-std::string paddedRecord(std::size_t width) {
-  const std::string record = "S1040000AB50";
-  return repeat(' ', width - record.size()) + record + "\n";
-}
-
-TEST(ReferenceLoaderTest, CraftedCasesGiveTheRuleOutcome) {
-  const std::vector<Case> cases{
-      {"empty file", "", 0},
-      {"one record and S9", "S107000001020304EE\nS9030000FC\n", 0},
-      {"blank line", "S107000001020304EE\n\nS9030000FC\n", 1},
-      {"only blanks", "   \t\n", 1},
-      {"lower case s", "s107000001020304EE\n", 1},
-      {"S4", "S4030000FC\n", 1},
-      {"S6", "S6030000FC\n", 1},
-      {"junk after S9", "S9030000FC\ngarbage\n", 0},
-      {"S0 and S5 without content", "S0\nS5\n", 0},
-      {"count only", "S103\n", 1},
-      {"count 03 needs address", "S1030000\n", 0},
-      {"FFFF stored", "S104FFFFAB52\n", 0},
-      {"FFFF then out of range", "S105FFFFABCD00\n", 2},
-      {"S2 at 10000", "S205010000AB00\n", 2},
-      {"bad digit beats range", "S205010000XB00\n", 1},
-      {"line ends inside data", "S107000001020\n", 1},
-      {"checksum missing", "S107000001020304\n", 0},
-      {"checksum cut short", "S1070000010203040", 0},
-      {"surplus ignored", "S1040000ABCDEF0123\n", 0},
-      {"records overlap", "S1050000AABB00\nS1040001CC00\n", 0},
-      {"blank inside fields", "S1 07000001020304EE\n", 1},
-      {"byte 0x80 in data",
-       "S1040000\x80"
-       "1\n",
-       1},
-      {"NUL in data", std::string("S1040000A\0B\n", 12), 1},
-      {"NUL after data", std::string("S1040000AB\0zz\nS9\n", 17), 0},
-      {"count digit at end of file", "S1", 1},
-      {"one count digit at end of file", "S10", 1},
-      {"CR LF endings", "S107000001020304EE\r\nS9030000FC\r\n", 0},
-      {"998 characters and LF", paddedRecord(998), 0},
-      {"999 characters: LF alone follows", paddedRecord(999), 1},
-      {"999-character end record", repeat(' ', 997) + "S9\n", 0},
-      {"1000 characters: the rest is no record", paddedRecord(1000), 1},
-      {"long S0 line: its rest is no record", "S0" + repeat('0', 1200) + "\n",
-       1},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    const Loaded reference = loadFromFile(c.input, referenceLoad);
-    EXPECT_EQ(reference.outcome, c.outcome) << "reference loader";
-    EXPECT_TRUE(sameLoad(reference, loadFromFile(c.input, loadObjectFile)));
-    EXPECT_TRUE(sameLoad(reference, loadFromMemory(c.input)));
-    EXPECT_TRUE(sameLoad(reference, loadFromPipe(c.input, 1)));
-  }
 }
 
 // The fixture files (also the fuzzer's seed corpus) through both loaders.
@@ -345,9 +195,6 @@ private:
 };
 
 TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr); // the pipe writer outlives a stop
   std::array<int, 3> outcomes{};
   constexpr std::uint32_t inputs = 4000;
   for (std::uint32_t seed = 0; seed < inputs; ++seed) {

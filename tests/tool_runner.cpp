@@ -1,9 +1,12 @@
 #include "tool_runner.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -53,7 +56,8 @@ std::string readFile(const std::filesystem::path &path) {
 }
 
 RunResult runProgram(const ScratchDir &dir,
-                     const std::vector<std::string> &words) {
+                     const std::vector<std::string> &words,
+                     const RunEnvironment &environment) {
   std::vector<char *> argv;
   argv.reserve(words.size() + 1);
   for (const std::string &word : words) {
@@ -70,6 +74,14 @@ RunResult runProgram(const ScratchDir &dir,
   if (outFd < 0 || errFd < 0) {
     throw std::runtime_error("mkstemp failed");
   }
+  // A pipe whose read end is closed before the child starts.
+  int pipeFds[2] = {-1, -1};
+  if (environment.stdoutClosedPipe) {
+    if (pipe(pipeFds) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    close(pipeFds[0]);
+  }
 
   const pid_t child = fork();
   if (child == 0) {
@@ -78,18 +90,48 @@ RunResult runProgram(const ScratchDir &dir,
     }
     const int nullFd = open("/dev/null", O_RDONLY);
     dup2(nullFd, 0);
-    dup2(outFd, 1);
+    dup2(environment.stdoutClosedPipe ? pipeFds[1] : outFd, 1);
     dup2(errFd, 2);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    for (const std::string &variable : environment.variables) {
+      putenv(const_cast<char *>(variable.c_str()));
+    }
+    for (const Limit &limit : environment.limits) {
+      const rlimit value{limit.bytes, limit.bytes};
+      if (setrlimit(limit.resource, &value) != 0) {
+        _exit(126);
+      }
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (environment.stdoutClosedPipe) {
+    close(pipeFds[1]);
+  }
+
+  RunResult result;
   int wstatus = 0;
-  waitpid(child, &wstatus, 0);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(environment.timeoutSeconds);
+  for (;;) {
+    const pid_t done = waitpid(child, &wstatus, WNOHANG);
+    if (done == child) {
+      break;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &wstatus, 0);
+      result.timedOut = true;
+      break;
+    }
+    usleep(1000);
+  }
   close(outFd);
   close(errFd);
 
-  RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   result.out = readFile(outName);
   result.err = readFile(errName);
   unlink(outName);
@@ -98,10 +140,11 @@ RunResult runProgram(const ScratchDir &dir,
 }
 
 RunResult runTool(const ScratchDir &dir,
-                  const std::vector<std::string_view> &args) {
+                  const std::vector<std::string_view> &args,
+                  const RunEnvironment &environment) {
   std::vector<std::string> words{KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
-  return runProgram(dir, words);
+  return runProgram(dir, words, environment);
 }
 
 } // namespace kestro::test

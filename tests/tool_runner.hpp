@@ -27,20 +27,43 @@ struct ScratchDir {
 };
 
 struct RunResult {
-  int status = -1; // exit status, or -1 when the process did not exit
+  int status = -1;       // exit status, or -1 when the process did not exit
+  int signal = 0;        // the signal that ended the process, or 0
+  bool timedOut = false; // killed by the runner after its time limit
   std::string out;
   std::string err;
+};
+
+// A resource limit set in the child before exec, as `ulimit` would
+// (RLIMIT_STACK, RLIMIT_FSIZE, RLIMIT_AS ...), in bytes.
+struct Limit {
+  int resource;
+  unsigned long long bytes;
+};
+
+// The surroundings of one run. The child always starts with SIGPIPE and
+// SIGXFSZ at their default action, whatever the test process does with them.
+struct RunEnvironment {
+  std::vector<Limit> limits;
+  // Standard output a pipe whose reader is already gone; out stays empty.
+  bool stdoutClosedPipe = false;
+  // Variables set in the child's environment, "NAME=value".
+  std::vector<std::string> variables;
+  // The child is killed after this long: a hang fails instead of stalling.
+  int timeoutSeconds = 60;
 };
 
 // Runs the program at the full path `words[0]` with the other words as its
 // arguments, in `dir`, without a shell; stdin is /dev/null.
 RunResult runProgram(const ScratchDir &dir,
-                     const std::vector<std::string> &words);
+                     const std::vector<std::string> &words,
+                     const RunEnvironment &environment = {});
 
 // Runs the tool with `args` in `dir` and returns what it printed and its
 // exit status.
 RunResult runTool(const ScratchDir &dir,
-                  const std::vector<std::string_view> &args);
+                  const std::vector<std::string_view> &args,
+                  const RunEnvironment &environment = {});
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path &path);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/lane_hex.hpp"
+#include "output/output_file.hpp"
 #include "output/rom_dat.hpp"
 
 namespace kestro {
@@ -147,8 +148,9 @@ TEST(LaneHex, FullRomUpperLanesEndInZero) {
   }
 }
 
-// Every record of every lane, for every size, against the lane definition:
-// byte i of lane q is cell 4i + q; the sum of all record bytes is 0 mod 256.
+// Every record of every lane, for every size: its address, its digits, and
+// the sum of all record bytes 0 mod 256. The data bytes are checked against
+// srec_cat's lanes below and in the oracle tests.
 TEST(LaneHex, RecordsMatchLaneDefinition) {
   std::mt19937 random(20261222);
   RomImage rom{};
@@ -179,16 +181,100 @@ TEST(LaneHex, RecordsMatchLaneDefinition) {
           sum += byteAt(line, p);
         }
         ASSERT_EQ(sum % 256, 0u) << line;
-        for (std::size_t j = 0; j < 16; ++j) {
-          const std::size_t cell = 4 * (16 * k + j) + lane;
-          const unsigned want = cell < rom.size() ? rom[cell] : 0;
-          ASSERT_EQ(byteAt(line, 9 + 2 * j), want) << "record " << k;
-        }
       }
       EXPECT_EQ(lines.back(), ":00000001ff");
     }
   }
 }
+
+// Records of the same image cut by srec_cat (-split 4 q 1, lanes 4..7 one
+// word on) and written out as Intel HEX with the standard checksum: the
+// first, middle and last records, the last byte of lanes 4..7 from just past
+// a 4 KB ROM and from past the image.
+TEST(LaneHex, RecordsMatchSrecCatLanes) {
+  std::mt19937 random(20261222);
+  RomImage rom{};
+  for (auto &cell : rom) {
+    cell = random() & 0xFF;
+  }
+  const struct {
+    std::uint32_t romSize;
+    int lane;
+    std::size_t record;
+    const char *line;
+  } rows[] = {
+      {0x1000, 0, 0, ":1000000017eefaa8e49736fe77c2cde75b6d7499d8"},
+      {0x1000, 3, 63, ":1003f00050ab4e1b792baf12197e508873e5eebac5"},
+      {0x1000, 4, 63, ":1003f00030bc382dee856cc0da09f942391c14eb9b"},
+      {0x1000, 7, 63, ":1003f000ab4e1b792baf12197e508873e5eebaa273"},
+      {0x2000, 1, 100, ":10064000b7eb2fb99ed821064822029451e6f40652"},
+      {0x8000, 5, 511, ":101ff000dc00f8411930208219f91ffdcbccf15bd0"},
+      {0x10000, 2, 1023, ":103ff000e62fb70e8746a731af90b4c2f730a75669"},
+      {0x10000, 4, 512, ":102000005302e9d33b96fc064ffa9d4884c545111f"},
+      {0x10000, 6, 1023, ":103ff0002fb70e8746a731af90b4c2f730a756004f"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << "size " << row.romSize << " lane "
+                                    << row.lane << " record " << row.record);
+    EXPECT_EQ(laneLines(rom, row.romSize, row.lane)[row.record], row.line);
+  }
+}
+
+#if !defined(_WIN32)
+// writeAndClose on a stream whose write or close can be made to fail
+// (fopencookie), so each failure is seen apart from the other.
+struct FaultyFile {
+  std::string received;
+  bool failWrite = false;
+  bool failClose = false;
+  bool closed = false;
+};
+
+std::FILE *openFaulty(FaultyFile &file) {
+  cookie_io_functions_t functions{};
+  functions.write = [](void *cookie, const char *bytes,
+                       std::size_t size) -> ssize_t {
+    auto *faulty = static_cast<FaultyFile *>(cookie);
+    if (faulty->failWrite) {
+      return -1;
+    }
+    faulty->received.append(bytes, size);
+    return static_cast<ssize_t>(size);
+  };
+  functions.close = [](void *cookie) {
+    auto *faulty = static_cast<FaultyFile *>(cookie);
+    faulty->closed = true;
+    return faulty->failClose ? -1 : 0;
+  };
+  return fopencookie(&file, "w", functions);
+}
+
+TEST(WriteAndClose, ReportsEveryFailureAndAlwaysCloses) {
+  const std::string text(5000, 'x');
+  const struct {
+    const char *name;
+    bool failWrite;
+    bool failClose;
+    bool result;
+  } rows[] = {
+      {"both succeed", false, false, true},
+      {"close fails", false, true, false},
+      {"write fails", true, false, false},
+      {"both fail", true, true, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    FaultyFile file;
+    file.failWrite = row.failWrite;
+    file.failClose = row.failClose;
+    std::FILE *stream = openFaulty(file);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(writeAndClose(stream, text.data(), text.size()), row.result);
+    EXPECT_TRUE(file.closed);
+    EXPECT_EQ(file.received, row.failWrite ? "" : text);
+  }
+}
+#endif
 
 } // namespace
 } // namespace kestro

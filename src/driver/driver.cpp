@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
 #include "image/rom_image.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
@@ -26,9 +30,20 @@ int fail(const char *message, int status) {
   return status;
 }
 
+// A write past the file size limit or into a pipe without a reader would
+// kill the run by a signal; ignored, it fails as a write and the run ends
+// with its message and status instead.
+void ignoreWriteSignals() {
+#if !defined(_WIN32)
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 } // namespace
 
 int runKestro(int argc, const char *const *argv) {
+  ignoreWriteSignals();
   // The size option is judged before the argument count, so a bad option
   // wins even among too many arguments.
   std::uint32_t romSize = 0;
@@ -42,9 +57,11 @@ int runKestro(int argc, const char *const *argv) {
     return fail(usageBanner, exitUsage);
   }
 
-  RomImage rom{};
+  // 256 KiB: static (zero at start, one run per process), so the run needs
+  // only a small stack.
+  static RomImage rom;
 
-  std::FILE *input = std::fopen(argv[1], "r");
+  std::FILE *input = std::fopen(argv[1], "rb");
   if (input == nullptr) {
     return fail("ERROR:cant open the file.\n", exitInput);
   }

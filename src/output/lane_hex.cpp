@@ -85,11 +85,12 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   // "codeX.hex": the X becomes the lane digit.
   std::array<char, 80> filename{};
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
-  LaneText text;
+  // Static, like the rom.dat text: the run needs only a small stack.
+  static LaneText text;
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);
-    std::FILE *file = std::fopen(filename.data(), "wb");
+    std::FILE *file = openOutput(filename.data());
     if (file == nullptr) {
       std::printf("ERROR:cant open %s.\n", filename.data());
       return false;

@@ -1,10 +1,15 @@
-// Writing a finished output text in one go.
+// Opening and writing an output file.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
 namespace kestro {
+
+// Opens `name` for writing in binary mode, creating it or emptying it, and
+// following links. Never waits: a FIFO without a reader fails to open
+// instead of stalling the run. Null on failure.
+std::FILE *openOutput(const char *name);
 
 // Writes `size` bytes to `file` and closes it, always. False when any byte
 // did not reach the file or the close failed, so a truncated output is

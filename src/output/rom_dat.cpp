@@ -47,9 +47,10 @@ void formatRomDat(const RomImage &rom, RomDatText &text) {
 }
 
 bool writeRomDat(const RomImage &rom) {
-  RomDatText text;
+  // 144 KiB: static, so the run needs only a small stack.
+  static RomDatText text;
   formatRomDat(rom, text);
-  std::FILE *file = std::fopen("rom.dat", "w");
+  std::FILE *file = openOutput("rom.dat");
   if (file == nullptr) {
     std::fputs("ERROR:cant open rom.dat.\n", stdout);
     return false;

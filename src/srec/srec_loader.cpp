@@ -334,7 +334,7 @@ bool isHexString(std::string_view text) {
 
 int loadObjectFile(std::FILE *in, RomImage &rom) {
   // Room for one block after a carried-over partial piece.
-  std::array<char, readBlockSize + maxPiece> buffer;
+  static std::array<char, readBlockSize + maxPiece> buffer;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;

@@ -1,0 +1,342 @@
+// The exit-status contract in hostile surroundings: a small stack, a file
+// size limit, an address-space limit, standard output a pipe without a
+// reader, a FIFO in place of an output, outputs that are links. Each run is
+// bounded by a time limit, so a hang fails instead of stalling the suite.
+// POSIX only: resource limits, FIFOs and pipes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_runner.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRO_ASAN 1
+#endif
+#endif
+
+namespace kestro::test {
+namespace {
+
+#if defined(KESTRO_ASAN)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// In the order the tool writes them.
+constexpr std::array<const char *, 9> outputs{
+    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
+    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
+
+const std::string workedExample =
+    readFile(KESTRO_FIXTURES "/worked_example.s19");
+
+constexpr int hostileTimeout = 10;
+
+// The outputs of an unhindered run of the worked example with -4.
+const std::array<std::string, outputs.size()> &cleanOutputs() {
+  static const std::array<std::string, outputs.size()> files = [] {
+    std::array<std::string, outputs.size()> read;
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    EXPECT_EQ(runTool(dir, {"app.mot", "-4"}).status, 0);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      read[i] = dir.read(outputs[i]);
+    }
+    return read;
+  }();
+  return files;
+}
+
+// Outputs 0..count-1 as the clean run wrote them, the others absent.
+::testing::AssertionResult outputsUpTo(const ScratchDir &dir,
+                                       std::size_t count) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i < count && dir.read(outputs[i]) != cleanOutputs()[i]) {
+      return ::testing::AssertionFailure() << outputs[i] << " differs";
+    }
+    if (i >= count && dir.exists(outputs[i])) {
+      return ::testing::AssertionFailure() << outputs[i] << " was created";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult exitedWith(const RunResult &run, int status) {
+  if (run.timedOut) {
+    return ::testing::AssertionFailure() << "still running after the limit";
+  }
+  if (run.signal != 0) {
+    return ::testing::AssertionFailure() << "killed by signal " << run.signal;
+  }
+  if (run.status != status) {
+    return ::testing::AssertionFailure() << "status " << run.status;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// ulimit -s 256: the large buffers must not live on the stack.
+TEST(Environment, SmallStack) {
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer needs more stack than the limit";
+  }
+  const struct {
+    const char *name;
+    std::vector<std::string_view> args;
+    int status;
+    std::string_view message; // empty: only checked to contain "Usage"
+    std::size_t written;
+  } rows[] = {
+      {"normal run", {"app.mot", "-4"}, 0, "", outputs.size()},
+      {"usage error", {"app.mot"}, 1, "", 0},
+      {"bad option", {"app.mot", "-5"}, 1, "argument error bye!", 0},
+      {"missing input",
+       {"missing.mot", "-4"},
+       2,
+       "ERROR:cant open the file.\n",
+       0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    RunEnvironment environment;
+    environment.limits = {{RLIMIT_STACK, 256ULL * 1024}};
+    environment.timeoutSeconds = hostileTimeout;
+    const RunResult run = runTool(dir, row.args, environment);
+    EXPECT_TRUE(exitedWith(run, row.status));
+    if (row.status == 1 && row.message.empty()) {
+      EXPECT_NE(run.out.find("[Command Usage]"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, row.message);
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(outputsUpTo(dir, row.written));
+  }
+}
+
+// ulimit -f 100: rom.dat (144 KiB) cannot be written whole; the run says so
+// instead of dying by SIGXFSZ.
+TEST(Environment, FileSizeLimit) {
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  RunEnvironment environment;
+  environment.limits = {{RLIMIT_FSIZE, 100ULL * 1024}};
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  EXPECT_TRUE(exitedWith(run, 4));
+  EXPECT_EQ(run.out, "ERROR:file close error.\n");
+  EXPECT_EQ(run.err, "");
+  const std::string romDat = dir.read("rom.dat");
+  EXPECT_EQ(romDat.size(), 100u * 1024);
+  EXPECT_EQ(romDat, cleanOutputs()[0].substr(0, romDat.size()));
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  }
+}
+
+// Standard output a pipe whose reader has gone: the message is lost, the
+// status stays.
+TEST(Environment, StdoutPipeWithoutReader) {
+  const struct {
+    const char *name;
+    std::string input;
+    std::string_view option;
+    bool code3Folder;
+    int status;
+    std::size_t written;
+  } rows[] = {
+      {"bad option", workedExample, "-5", false, 1, 0},
+      {"syntax error", "S1 bad\n", "-4", false, 2, 0},
+      {"code3.hex a folder", workedExample, "-4", true, 4, 4},
+      {"success", workedExample, "-4", false, 0, outputs.size()},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    dir.write("app.mot", row.input);
+    if (row.code3Folder) {
+      std::filesystem::create_directory(dir.file("code3.hex"));
+    }
+    RunEnvironment environment;
+    environment.stdoutClosedPipe = true;
+    environment.timeoutSeconds = hostileTimeout;
+    const RunResult run = runTool(dir, {"app.mot", row.option}, environment);
+    EXPECT_TRUE(exitedWith(run, row.status));
+    EXPECT_EQ(run.err, "");
+    if (row.code3Folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir.file("code3.hex")));
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+      }
+    } else {
+      EXPECT_TRUE(outputsUpTo(dir, row.written));
+    }
+  }
+}
+
+// A FIFO nobody reads in place of code2.hex: the run reports it instead of
+// waiting for a reader for ever.
+TEST(Environment, FifoWithoutReader) {
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  ASSERT_EQ(mkfifo(dir.file("code2.hex").c_str(), 0644), 0);
+  RunEnvironment environment;
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  EXPECT_TRUE(exitedWith(run, 4));
+  EXPECT_EQ(run.out, "ERROR:cant open code2.hex.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("code2.hex")));
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i < 3) {
+      EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+    } else if (i > 3) {
+      EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+    }
+  }
+}
+
+// A FIFO with a reader takes the lane text as a file would.
+TEST(Environment, FifoWithReader) {
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  const std::string fifo = dir.file("code2.hex").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Our own writer end keeps the reader from seeing the end before the tool
+  // has written; a 4 KB lane fits in the pipe buffer.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int holder = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(holder, 0);
+  RunEnvironment environment;
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  close(holder);
+  std::string received;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t got = read(reader, chunk.data(), chunk.size());
+    if (got <= 0) {
+      break;
+    }
+    received.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  close(reader);
+  EXPECT_TRUE(exitedWith(run, 0));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(received, cleanOutputs()[3]);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i != 3) {
+      EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+    }
+  }
+}
+
+// Outputs are written through links: a link to /dev/null swallows its
+// output, a link to a file rewrites the file, a hard link shares the text.
+TEST(Environment, OutputsThroughLinks) {
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  dir.write("target.txt", std::string(5000, 'x'));
+  dir.write("shared.txt", "stale\n");
+  std::filesystem::create_symlink("/dev/null", dir.file("rom.dat"));
+  std::filesystem::create_symlink("target.txt", dir.file("code0.hex"));
+  std::filesystem::create_hard_link(dir.file("shared.txt"),
+                                    dir.file("code1.hex"));
+  const RunResult run = runTool(dir, {"app.mot", "-4"});
+  EXPECT_TRUE(exitedWith(run, 0));
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("rom.dat")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("code0.hex")));
+  EXPECT_EQ(dir.read("target.txt"), cleanOutputs()[1]);
+  EXPECT_EQ(dir.read("shared.txt"), cleanOutputs()[2]);
+  for (std::size_t i = 3; i < outputs.size(); ++i) {
+    EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+  }
+}
+
+// The input's close fails (a preloaded fclose()): the load is not trusted,
+// nothing is written.
+TEST(Environment, InputCloseFailure) {
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
+  }
+#if defined(KESTRO_STATIC_TOOL)
+  GTEST_SKIP() << "a static tool takes no preloaded library";
+#endif
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  dir.write("rom.dat", "earlier\n");
+  RunEnvironment environment;
+  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_CLOSE_SHIM,
+                           "KESTRO_FAIL_FIRST_FCLOSE=1"};
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  EXPECT_TRUE(exitedWith(run, 2));
+  EXPECT_EQ(run.out, "ERROR:file close error.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  }
+}
+
+// ulimit -v over a range. Below some limit the kernel or the C start-up
+// cannot even set up the process (a signal, or the dynamic loader's status
+// 127) and the tool has no say. From the first limit at which the tool's
+// own code speaks (a status of its contract with empty stderr), no run may
+// die by a signal, and every run keeps the contract.
+TEST(Environment, AddressSpaceLimits) {
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space";
+  }
+  bool toolReached = false;
+  int lastStatus = -1;
+  for (unsigned long long kib = 256; kib <= 8192; kib += 16) {
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    RunEnvironment environment;
+    environment.limits = {{RLIMIT_AS, kib * 1024}};
+    environment.timeoutSeconds = hostileTimeout;
+    const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+    SCOPED_TRACE(testing::Message()
+                 << "ulimit -v " << kib << ": status " << run.status
+                 << ", signal " << run.signal << ", out \"" << run.out
+                 << "\", err \"" << run.err << "\"");
+    ASSERT_FALSE(run.timedOut);
+    const bool contract =
+        run.err.empty() && ((run.status == 0 && run.out.empty()) ||
+                            run.status == 2 || run.status == 4);
+    toolReached = toolReached || contract;
+    if (!toolReached) {
+      continue;
+    }
+    ASSERT_EQ(run.signal, 0);
+    ASSERT_TRUE(contract);
+    if (run.status == 0) {
+      ASSERT_TRUE(outputsUpTo(dir, outputs.size()));
+    } else {
+      ASSERT_TRUE(run.out == "ERROR:cant open the file.\n" ||
+                  run.out == "ERROR:file close error.\n" ||
+                  run.out.starts_with("ERROR:cant open "));
+    }
+    lastStatus = run.status;
+  }
+  EXPECT_TRUE(toolReached);
+  EXPECT_EQ(lastStatus, 0) << "8 MiB of address space should be enough";
+}
+
+} // namespace
+} // namespace kestro::test
