@@ -57,9 +57,10 @@ int runKestro(int argc, const char *const *argv) {
     return fail(usageBanner, exitUsage);
   }
 
-  // 256 KiB: static (zero at start, one run per process), so the run needs
-  // only a small stack.
+  // Static, so the run needs only a small stack; cleared here all the same,
+  // since a second run in one process must not see the first one's bytes.
   static RomImage rom;
+  rom.fill(0);
 
   std::FILE *input = std::fopen(argv[1], "rb");
   if (input == nullptr) {
