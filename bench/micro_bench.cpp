@@ -1,4 +1,5 @@
-// Throughput of the loader and of each writer's formatting function.
+// Throughput of the loader, of each writer's formatting function and of
+// each hex variant this CPU runs.
 //
 // The loader reads a temporary file, as the tool does, so the figures
 // include its read() calls from the page cache.
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "hex/hex.hpp"
 #include "image/rom_image.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
@@ -127,5 +129,55 @@ void BM_FormatLanes(benchmark::State &state) {
                           static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_FormatLanes)->Arg(0x1000)->Arg(0x10000);
+
+// Variant `state.range(0)` of hexVariants(), or nullptr (and the run
+// skipped) when this build or CPU lacks it.
+const kestro::HexVariant *hexVariant(benchmark::State &state) {
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (index >= kestro::hexVariants().size()) {
+    state.SkipWithError("variant not in this build or CPU");
+    return nullptr;
+  }
+  state.SetLabel(kestro::hexVariants()[index].name);
+  return &kestro::hexVariants()[index];
+}
+
+// Runs of 250 bytes, as in 250-byte S3 records.
+void BM_HexDecode250(benchmark::State &state) {
+  const kestro::HexVariant *variant = hexVariant(state);
+  if (variant == nullptr) {
+    return;
+  }
+  std::mt19937 random(13);
+  std::string digits;
+  for (int i = 0; i < 500; ++i) {
+    digits += "0123456789ABCDEFabcdef"[random() % 22];
+  }
+  static RomImage rom{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(variant->decode(digits.data(), 250, rom.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 500);
+}
+BENCHMARK(BM_HexDecode250)->DenseRange(0, 2);
+
+// The whole rom.dat text.
+void BM_HexSpellWords(benchmark::State &state) {
+  const kestro::HexVariant *variant = hexVariant(state);
+  if (variant == nullptr) {
+    return;
+  }
+  const RomImage rom = randomImage();
+  static kestro::RomDatText text;
+  for (auto _ : state) {
+    variant->spellWords(rom.data(), rom.size() / 4, kestro::LetterCase::upper,
+                        text.data());
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_HexSpellWords)->DenseRange(0, 2);
 
 } // namespace

@@ -13,7 +13,8 @@ namespace kestro {
 inline constexpr std::size_t romImageBytes = 0x10000;
 
 // One cell per byte address; a cell holds a byte value 0..255.
-using RomImage = std::array<std::uint32_t, romImageBytes>;
+using RomCell = std::uint32_t;
+using RomImage = std::array<RomCell, romImageBytes>;
 
 struct SizeOption {
   std::string_view text;

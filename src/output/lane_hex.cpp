@@ -15,20 +15,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output/hex_digits.hpp"
+#include "hex/hex.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
 
 std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        LaneText &text) {
+  const HexVariant &hex = hexCodec();
   char *out = text.data();
   const std::size_t records = romSize / 4 / laneRecordData;
   for (std::size_t record = 0; record < records; ++record) {
     const std::size_t address = record * laneRecordData;
     const unsigned high = (address >> 8) & 0xFF;
     const unsigned low = address & 0xFF;
-    unsigned sum = laneRecordData + high + low;
     *out++ = ':';
     *out++ = '1';
     *out++ = '0';
@@ -37,41 +37,21 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
     *(out + 4) = '0';
     *(out + 5) = '0';
     out += 6;
-#if defined(__SSE2__)
+    // The record's 16 bytes are every fourth cell of the 64 from here.
     const std::size_t firstCell = 4 * address + static_cast<std::size_t>(lane);
-    if (firstCell + 4 * laneRecordData <= romImageBytes) {
-      // The record's 16 cells lie 4 apart: the first of each 4-cell load.
-      const auto *base = reinterpret_cast<const __m128i *>(&rom[firstCell]);
-      __m128i picked[4];
-      for (std::size_t g = 0; g < 4; ++g) {
-        const __m128i a = _mm_loadu_si128(base + 4 * g);
-        const __m128i b = _mm_loadu_si128(base + 4 * g + 1);
-        const __m128i c = _mm_loadu_si128(base + 4 * g + 2);
-        const __m128i d = _mm_loadu_si128(base + 4 * g + 3);
-        picked[g] = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b),
-                                       _mm_unpacklo_epi32(c, d));
-      }
-      const __m128i bytes = cellBytes16(picked);
-      const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
-      sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
-                                   _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-      __m128i first;
-      __m128i second;
-      hexDigits16(bytes, lowerLetterGap, first, second);
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
-      out += 2 * laneRecordData;
-    } else
-#endif
-    {
-      // Lanes 4..7 of a 64 KB ROM reach past the image for their last byte.
+    unsigned sum = laneRecordData + high + low;
+    if (romImageBytes - firstCell >= 4 * laneRecordData) {
+      sum += hex.spellStride4(&rom[firstCell], LetterCase::lower, out);
+    } else {
+      // Lanes 4..7 of a 64 KB ROM reach past the image for their last
+      // byte, which reads as 0.
+      std::array<RomCell, 4 * laneRecordData> cells{};
       for (std::size_t j = 0; j < laneRecordData; ++j) {
-        const std::uint32_t value = laneByte(rom, lane, address + j);
-        sum += value;
-        std::memcpy(out, lowerHexPairs[value].data(), 2);
-        out += 2;
+        cells[4 * j] = laneByte(rom, lane, address + j);
       }
+      sum += hex.spellStride4(cells.data(), LetterCase::lower, out);
     }
+    out += 2 * laneRecordData;
     std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
     out[2] = '\n';
     out += 3;

@@ -27,9 +27,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "hex/hex.hpp"
 
 namespace kestro {
 namespace {
@@ -41,34 +39,6 @@ constexpr std::size_t maxPiece = memLineSize - 1;
 // Large reads keep the system-call count per input megabyte small.
 constexpr std::size_t readBlockSize = std::size_t{64} * 1024;
 
-// Value of a hexadecimal digit, or -1. Bytes of 0x80 and above are no
-// digits, as in the C locale.
-constexpr std::array<std::int8_t, 256> hexValues = [] {
-  std::array<std::int8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[c] = -1;
-  }
-  for (int c = '0'; c <= '9'; ++c) {
-    table[c] = static_cast<std::int8_t>(c - '0');
-  }
-  for (int c = 'a'; c <= 'f'; ++c) {
-    table[c] = static_cast<std::int8_t>(c - 'a' + 10);
-    table[c - 'a' + 'A'] = static_cast<std::int8_t>(c - 'a' + 10);
-  }
-  return table;
-}();
-
-constexpr int hexValue(char c) {
-  return hexValues[static_cast<unsigned char>(c)];
-}
-
-// Value of the byte spelt by the two digits at `digits`, or -1.
-constexpr int hexByte(const char *digits) {
-  const int high = hexValue(digits[0]);
-  const int low = hexValue(digits[1]);
-  return (high | low) < 0 ? -1 : high << 4 | low;
-}
-
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -79,7 +49,7 @@ enum class LineResult { next, end, syntaxError, rangeError };
 std::int64_t readHexField(const char *text, std::size_t digits) {
   std::int64_t value = 0;
   for (std::size_t i = 0; i < digits; ++i) {
-    const int digit = hexValue(text[i]);
+    const int digit = hexDigitValue(text[i]);
     if (digit < 0) {
       return -1;
     }
@@ -88,127 +58,12 @@ std::int64_t readHexField(const char *text, std::size_t digits) {
   return value;
 }
 
-// The vector decoders below test each digit d the same way: d is '0'..'9'
-// when d - '0' is 0..9 as a signed byte, 'A'..'F' or 'a'..'f' when
-// (d | 0x20) - 'a' is 0..5; bytes of 0x80 and above fall outside both. Each
-// 16-bit lane then holds a pair, high digit in its low byte, and becomes
-// high * 16 + low, zero-extended, before widening to the 32-bit cells. They
-// return how many cells they filled, or -1 when a step holds a bad digit;
-// that step writes nothing.
-#if defined(__SSE2__)
-constexpr bool haveSse2 = true;
-
-long decodeSse2(const char *text, std::size_t n, std::uint32_t *cells) {
-  const __m128i minusOne = _mm_set1_epi8(-1);
-  const __m128i zero = _mm_setzero_si128();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i c =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 2 * i));
-    const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-    const __m128i l =
-        _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(d, minusOne),
-                                          _mm_cmplt_epi8(d, _mm_set1_epi8(10)));
-    const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(l, minusOne),
-                                           _mm_cmplt_epi8(l, _mm_set1_epi8(6)));
-    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) {
-      return -1;
-    }
-    const __m128i value = _mm_or_si128(
-        _mm_and_si128(isDigit, d),
-        _mm_andnot_si128(isDigit, _mm_add_epi8(l, _mm_set1_epi8(10))));
-    const __m128i bytes = _mm_or_si128(
-        _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0xF0)),
-        _mm_srli_epi16(value, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + i),
-                     _mm_unpacklo_epi16(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + i + 4),
-                     _mm_unpackhi_epi16(bytes, zero));
-  }
-  return static_cast<long>(i);
-}
-#else
-constexpr bool haveSse2 = false;
-
-long decodeSse2(const char *, std::size_t, std::uint32_t *) { return 0; }
-#endif
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// AVX2 doubles the step; the tool picks it at run time, so the binary still
-// runs on any x86-64.
-__attribute__((target("avx2"))) long decodeAvx2(const char *text, std::size_t n,
-                                                std::uint32_t *cells) {
-  const __m256i minusOne = _mm256_set1_epi8(-1);
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m256i c =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 2 * i));
-    const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-    const __m256i l = _mm256_sub_epi8(
-        _mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i isDigit =
-        _mm256_and_si256(_mm256_cmpgt_epi8(d, minusOne),
-                         _mm256_cmpgt_epi8(_mm256_set1_epi8(10), d));
-    const __m256i isLetter =
-        _mm256_and_si256(_mm256_cmpgt_epi8(l, minusOne),
-                         _mm256_cmpgt_epi8(_mm256_set1_epi8(6), l));
-    if (_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)) != -1) {
-      return -1;
-    }
-    const __m256i value = _mm256_blendv_epi8(
-        _mm256_add_epi8(l, _mm256_set1_epi8(10)), d, isDigit);
-    const __m256i bytes = _mm256_or_si256(
-        _mm256_and_si256(_mm256_slli_epi16(value, 4), _mm256_set1_epi16(0xF0)),
-        _mm256_srli_epi16(value, 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells + i),
-                        _mm256_cvtepu16_epi32(_mm256_castsi256_si128(bytes)));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(cells + i + 8),
-        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(bytes, 1)));
-  }
-  return static_cast<long>(i);
-}
-
-// A load of the CPU model that libgcc fills in at start-up; no cached copy,
-// whose guard would pull in the C++ runtime library.
-bool haveAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-#else
-long decodeAvx2(const char *, std::size_t, std::uint32_t *) { return 0; }
-bool haveAvx2() { return false; }
-#endif
-
-// Decodes the `n` bytes spelt by the 2n hexadecimal digits at `text` into
-// `cells`; false at a character that is not a digit.
-bool decodeRun(const char *text, std::size_t n, std::uint32_t *cells) {
-  std::size_t i = 0;
-  for (auto *step :
-       {haveAvx2() ? decodeAvx2 : nullptr, haveSse2 ? decodeSse2 : nullptr}) {
-    if (step != nullptr) {
-      const long done = step(text + 2 * i, n - i, cells + i);
-      if (done < 0) {
-        // Byte by byte from there, so every byte before the bad digit is
-        // stored, as with any other failing record.
-        break;
-      }
-      i += static_cast<std::size_t>(done);
-    }
-  }
-  for (; i < n; ++i) {
-    const int value = hexByte(text + 2 * i);
-    if (value < 0) {
-      return false;
-    }
-    cells[i] = static_cast<std::uint32_t>(value);
-  }
-  return true;
-}
-
 // Handles one piece. Positions at or past `length` behave as the string
 // terminator: a field that reaches there is short, hence a syntax error. A
 // NUL byte inside the piece ends the text the same way: wherever the parser
 // would examine one, it fails as a non-digit just as a short field would.
-LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
+LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
+                      const HexVariant &hex) {
   std::size_t cursor = skipSpace({line, length});
   if (cursor >= length || line[cursor] != 'S') {
     return LineResult::syntaxError;
@@ -262,10 +117,14 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
   auto addr = static_cast<std::uint32_t>(address);
   const char *data = line + cursor;
 
-  if (length - cursor >= 2 * n && addr + n <= romImageBytes) {
+  // Against the room left, never addr + n: that wraps where size_t has 32
+  // bits.
+  if (length - cursor >= 2 * n && addr < romImageBytes &&
+      n <= romImageBytes - addr) {
     // Whole run present and in range: only the digits can fail.
-    return decodeRun(data, n, rom.data() + addr) ? LineResult::next
-                                                 : LineResult::syntaxError;
+    return hex.decode(data, n, rom.data() + addr) == n
+               ? LineResult::next
+               : LineResult::syntaxError;
   }
 
   // Per byte, in order: present, two digits, then inside the image.
@@ -273,7 +132,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
     if (length - cursor < 2) {
       return LineResult::syntaxError;
     }
-    const int value = hexByte(line + cursor);
+    const int value = hexPairValue(line + cursor);
     if (value < 0) {
       return LineResult::syntaxError;
     }
@@ -325,7 +184,7 @@ bool isHexString(std::string_view text) {
     return false;
   }
   for (const char c : text) {
-    if (hexValue(c) < 0) {
+    if (hexDigitValue(c) < 0) {
       return false;
     }
   }
@@ -333,6 +192,7 @@ bool isHexString(std::string_view text) {
 }
 
 int loadObjectFile(std::FILE *in, RomImage &rom) {
+  const HexVariant &hex = hexCodec();
   // Room for one block after a carried-over partial piece.
   static std::array<char, readBlockSize + maxPiece> buffer;
   std::size_t begin = 0;
@@ -376,7 +236,7 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
             ? static_cast<std::size_t>(newline - (buffer.data() + begin)) + 1
             : (available < maxPiece ? available : maxPiece);
 
-    switch (handleLine(buffer.data() + begin, length, rom)) {
+    switch (handleLine(buffer.data() + begin, length, rom, hex)) {
     case LineResult::next:
       break;
     case LineResult::end:

@@ -1,0 +1,46 @@
+// The portable variant, built on every target: the reference the vector
+// variants are tested against.
+#include <cstring>
+
+#include "hex/hex_variants.hpp"
+
+namespace kestro {
+
+std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int value = hexPairValue(digits + 2 * i);
+    if (value < 0) {
+      return i;
+    }
+    cells[i] = static_cast<RomCell>(value);
+  }
+  return n;
+}
+
+void spellWordsPlain(const RomCell *cells, std::size_t words,
+                     LetterCase letters, char *out) {
+  const HexPairs &pairs =
+      letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
+  for (std::size_t word = 0; word < words; ++word) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      std::memcpy(out + 2 * i, pairs[cells[4 * word + i] & 0xFF].data(), 2);
+    }
+    out[8] = '\n';
+    out += 9;
+  }
+}
+
+unsigned spellStride4Plain(const RomCell *cells, LetterCase letters,
+                           char *out) {
+  const HexPairs &pairs =
+      letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const unsigned value = cells[4 * i] & 0xFF;
+    sum += value;
+    std::memcpy(out + 2 * i, pairs[value].data(), 2);
+  }
+  return sum;
+}
+
+} // namespace kestro

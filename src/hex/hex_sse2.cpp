@@ -1,0 +1,68 @@
+// The SSE2 variant: 8 bytes decoded, 16 spelt per step.
+#include "hex/hex_variants.hpp"
+
+#if defined(KESTRO_HEX_SSE2)
+#include "hex/hex_x86.hpp"
+
+namespace kestro {
+
+std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
+  if (n < 8) {
+    return decodePlain(digits, n, cells);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t done = 0;
+  for (;;) {
+    // The last step overlaps the one before instead of leaving a tail.
+    const std::size_t at = done + 8 <= n ? done : n - 8;
+    __m128i bytes;
+    if (!decode8(digits + 2 * at, bytes)) {
+      // Pair by pair from there: the bytes before the bad digit are stored.
+      return at + decodePlain(digits + 2 * at, n - at, cells + at);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
+                     _mm_unpacklo_epi16(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at + 4),
+                     _mm_unpackhi_epi16(bytes, zero));
+    done = at + 8;
+    if (done == n) {
+      return n;
+    }
+  }
+}
+
+void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
+                    char *out) {
+  const char gap = letterGap(letters);
+  const auto *in = reinterpret_cast<const __m128i *>(cells);
+  std::size_t word = 0;
+  // Four lines per step, from 16 cells.
+  for (; word + 4 <= words; word += 4, in += 4, out += 36) {
+    __m128i first;
+    __m128i second;
+    spell16(cellBytes16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1),
+                        _mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)),
+            gap, first, second);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 9),
+                     _mm_unpackhi_epi64(first, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 18), second);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 27),
+                     _mm_unpackhi_epi64(second, second));
+    out[8] = out[17] = out[26] = out[35] = '\n';
+  }
+  spellWordsPlain(cells + 4 * word, words - word, letters, out);
+}
+
+unsigned spellStride4Sse2(const RomCell *cells, LetterCase letters, char *out) {
+  const __m128i bytes = gatherStride4(cells);
+  __m128i first;
+  __m128i second;
+  spell16(bytes, letterGap(letters), first, second);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
+  return byteSum(bytes);
+}
+
+} // namespace kestro
+#endif

@@ -1,0 +1,41 @@
+// The variants behind HexVariant, for the table in hex_dispatch.cpp. Only
+// the hex module includes this.
+#pragma once
+
+#include <cstddef>
+
+#include "hex/hex.hpp"
+
+// KESTRO_SIMD (the build option) allows vector code at all. SSE2 is used
+// where the target has it as a baseline; AVX2 builds on SSE2 and is chosen
+// at run time, so the binary still runs on any CPU of the target.
+#if defined(KESTRO_SIMD) && defined(__SSE2__)
+#define KESTRO_HEX_SSE2 1
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KESTRO_HEX_AVX2 1
+#endif
+#endif
+
+namespace kestro {
+
+std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells);
+void spellWordsPlain(const RomCell *cells, std::size_t words,
+                     LetterCase letters, char *out);
+unsigned spellStride4Plain(const RomCell *cells, LetterCase letters, char *out);
+
+#if defined(KESTRO_HEX_SSE2)
+std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells);
+void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
+                    char *out);
+unsigned spellStride4Sse2(const RomCell *cells, LetterCase letters, char *out);
+#endif
+
+#if defined(KESTRO_HEX_AVX2)
+bool cpuHasAvx2();
+std::size_t decodeAvx2(const char *digits, std::size_t n, RomCell *cells);
+void spellWordsAvx2(const RomCell *cells, std::size_t words, LetterCase letters,
+                    char *out);
+unsigned spellStride4Avx2(const RomCell *cells, LetterCase letters, char *out);
+#endif
+
+} // namespace kestro

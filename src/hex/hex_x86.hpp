@@ -1,0 +1,96 @@
+// SSE2 pieces shared by the SSE2 and AVX2 variants. Internal linkage: each
+// variant's file gets its own copy, compiled for that file's instruction
+// set, so no AVX2-encoded copy can stand in for the SSE2 one.
+#pragma once
+
+#include <emmintrin.h>
+
+#include "hex/hex.hpp"
+
+namespace kestro {
+namespace {
+
+// Distance from '9' + 1 to the first letter digit, 'A' or 'a'.
+inline char letterGap(LetterCase letters) {
+  return letters == LetterCase::upper ? 'A' - '0' - 10 : 'a' - '0' - 10;
+}
+
+// The 16 digits at `digits` as 8 byte values, one per 16-bit lane; false,
+// and `bytes` unset, when one of them is no digit. A digit d is '0'..'9'
+// when d - '0' is 0..9 as a signed byte, 'A'..'F' or 'a'..'f' when
+// (d | 0x20) - 'a' is 0..5; bytes of 0x80 and above fall outside both.
+inline bool decode8(const char *digits, __m128i &bytes) {
+  const __m128i minusOne = _mm_set1_epi8(-1);
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(digits));
+  const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i l =
+      _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(d, minusOne),
+                                        _mm_cmplt_epi8(d, _mm_set1_epi8(10)));
+  const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(l, minusOne),
+                                         _mm_cmplt_epi8(l, _mm_set1_epi8(6)));
+  if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) {
+    return false;
+  }
+  const __m128i value = _mm_or_si128(
+      _mm_and_si128(isDigit, d),
+      _mm_andnot_si128(isDigit, _mm_add_epi8(l, _mm_set1_epi8(10))));
+  // Each 16-bit lane holds a pair, the high digit in its low byte.
+  bytes = _mm_or_si128(
+      _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0xF0)),
+      _mm_srli_epi16(value, 8));
+  return true;
+}
+
+// Digit characters of 16 nibble values 0..15.
+inline __m128i spellNibbles(__m128i nibbles, char gap) {
+  const __m128i letters = _mm_and_si128(
+      _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(gap));
+  return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+}
+
+// The 32 digits of 16 bytes, in order: bytes 0..7 in `first`, 8..15 in
+// `second`, the high digit of each byte first.
+inline void spell16(__m128i bytes, char gap, __m128i &first, __m128i &second) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  first = spellNibbles(_mm_unpacklo_epi8(high, low), gap);
+  second = spellNibbles(_mm_unpackhi_epi8(high, low), gap);
+}
+
+// The low bytes of the 16 cells in a, b, c and d, in that order.
+inline __m128i cellBytes16(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const __m128i low =
+      _mm_packs_epi32(_mm_and_si128(a, byteMask), _mm_and_si128(b, byteMask));
+  const __m128i high =
+      _mm_packs_epi32(_mm_and_si128(c, byteMask), _mm_and_si128(d, byteMask));
+  return _mm_packus_epi16(low, high);
+}
+
+// The low bytes of cells[0], cells[4], ..., cells[60]; reads cells[0..64).
+inline __m128i gatherStride4(const RomCell *cells) {
+  const auto *base = reinterpret_cast<const __m128i *>(cells);
+  __m128i picked[4];
+  for (std::size_t g = 0; g < 4; ++g) {
+    // The first cell of each of four 4-cell loads.
+    const __m128i a = _mm_loadu_si128(base + 4 * g);
+    const __m128i b = _mm_loadu_si128(base + 4 * g + 1);
+    const __m128i c = _mm_loadu_si128(base + 4 * g + 2);
+    const __m128i d = _mm_loadu_si128(base + 4 * g + 3);
+    picked[g] =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+  }
+  return cellBytes16(picked[0], picked[1], picked[2], picked[3]);
+}
+
+// Sum of the 16 bytes of `bytes`.
+inline unsigned byteSum(__m128i bytes) {
+  const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+  return static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
+                               _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+} // namespace
+} // namespace kestro

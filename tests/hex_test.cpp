@@ -1,0 +1,310 @@
+// The hex module: the plain variant against the C library's own readings
+// and spellings, then every variant this CPU runs against the plain one,
+// byte for byte, on the same tables and seeded random inputs.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hex/hex.hpp"
+
+namespace kestro {
+namespace {
+
+constexpr RomCell untouched = 0xDEADBEEF;
+constexpr char outGuard = '#';
+constexpr LetterCase bothCases[] = {LetterCase::upper, LetterCase::lower};
+
+const HexVariant &plain() { return hexVariants().front(); }
+
+// The bytes that are no hexadecimal digit.
+std::vector<char> nonDigits() {
+  std::vector<char> bytes;
+  for (int c = 0; c < 256; ++c) {
+    if (c >= 0x80 || std::isxdigit(c) == 0) {
+      bytes.push_back(static_cast<char>(c));
+    }
+  }
+  return bytes;
+}
+
+// 2n digits of random bytes; each digit in the case `style` says: 'U'
+// upper, 'l' lower, 'm' either at random.
+std::vector<char> randomDigits(std::mt19937 &random, std::size_t n,
+                               char style) {
+  static constexpr char upper[] = "0123456789ABCDEF";
+  static constexpr char lower[] = "0123456789abcdef";
+  std::vector<char> digits(2 * n);
+  for (char &digit : digits) {
+    const bool useLower = style == 'l' || (style == 'm' && (random() & 1));
+    digit = (useLower ? lower : upper)[random() & 0xF];
+  }
+  return digits;
+}
+
+struct Decoded {
+  std::size_t stored;
+  std::vector<RomCell> cells; // n cells and a guard of 16 beyond
+};
+
+// `digits` is exactly 2n long, so a read past it is out of bounds for the
+// sanitizers.
+Decoded decode(const HexVariant &variant, const std::vector<char> &digits) {
+  const std::size_t n = digits.size() / 2;
+  Decoded result{0, std::vector<RomCell>(n + 16, untouched)};
+  result.stored = variant.decode(digits.data(), n, result.cells.data());
+  return result;
+}
+
+::testing::AssertionResult sameDecoding(const HexVariant &variant,
+                                        const std::vector<char> &digits) {
+  const Decoded want = decode(plain(), digits);
+  const Decoded got = decode(variant, digits);
+  if (got.stored != want.stored) {
+    return ::testing::AssertionFailure()
+           << "stored " << got.stored << ", plain stored " << want.stored;
+  }
+  for (std::size_t i = 0; i < want.cells.size(); ++i) {
+    if (got.cells[i] != want.cells[i]) {
+      return ::testing::AssertionFailure()
+             << "cell " << i << " holds 0x" << std::hex << got.cells[i]
+             << ", plain 0x" << want.cells[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Cells of random 32-bit values: only the low byte may count. The first
+// 256 carry every byte value.
+std::vector<RomCell> randomCells(std::mt19937 &random, std::size_t count) {
+  std::vector<RomCell> cells(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[i] = static_cast<RomCell>(random());
+    if (i < 256) {
+      cells[i] = (cells[i] & ~RomCell{0xFF}) | static_cast<RomCell>(i);
+    }
+  }
+  return cells;
+}
+
+std::string spellWords(const HexVariant &variant,
+                       const std::vector<RomCell> &cells, LetterCase letters) {
+  const std::size_t words = cells.size() / 4;
+  std::string out(9 * words + 32, outGuard);
+  variant.spellWords(cells.data(), words, letters, out.data());
+  return out;
+}
+
+struct Spelt {
+  unsigned sum;
+  std::string text; // 32 digits and a guard beyond
+};
+
+Spelt spellStride4(const HexVariant &variant, const RomCell *cells,
+                   LetterCase letters) {
+  Spelt result{0, std::string(64, outGuard)};
+  result.sum = variant.spellStride4(cells, letters, result.text.data());
+  return result;
+}
+
+const char *caseName(LetterCase letters) {
+  return letters == LetterCase::upper ? "upper" : "lower";
+}
+
+TEST(HexVariants, ToolUsesTheLastVariant) {
+  ASSERT_FALSE(hexVariants().empty());
+  EXPECT_STREQ(plain().name, "plain");
+  EXPECT_EQ(&hexCodec(), &hexVariants().back());
+}
+
+#if defined(KESTRO_SIMD) && defined(__x86_64__)
+// Guards the comparisons below against a build that silently lost its
+// vector variants and compares the plain one with itself.
+TEST(HexVariants, X86BuildHasItsVectorVariants) {
+  std::vector<std::string> names;
+  for (const HexVariant &variant : hexVariants()) {
+    names.emplace_back(variant.name);
+  }
+  std::vector<std::string> want = {"plain", "sse2"};
+  if (__builtin_cpu_supports("avx2")) {
+    want.emplace_back("avx2");
+  }
+  EXPECT_EQ(names, want);
+}
+#endif
+
+TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
+  for (int high = 0; high < 256; ++high) {
+    for (int low = 0; low < 256; ++low) {
+      const char pair[3] = {static_cast<char>(high), static_cast<char>(low),
+                            '\0'};
+      const bool digits = high < 0x80 && std::isxdigit(high) != 0 &&
+                          low < 0x80 && std::isxdigit(low) != 0;
+      RomCell cell = untouched;
+      const std::size_t stored = plain().decode(pair, 1, &cell);
+      ASSERT_EQ(stored, digits ? 1u : 0u) << high << ' ' << low;
+      ASSERT_EQ(cell, digits ? std::strtol(pair, nullptr, 16) : untouched)
+          << high << ' ' << low;
+      ASSERT_EQ(hexPairValue(pair),
+                digits ? std::strtol(pair, nullptr, 16) : -1);
+    }
+  }
+}
+
+TEST(HexPlain, DecodeStopsAtTheFirstBadPair) {
+  const struct {
+    std::string_view digits;
+    std::vector<RomCell> stored;
+  } rows[] = {
+      {"", {}},
+      {"0aFf", {0x0A, 0xFF}},
+      {"G0aFf", {}},
+      {"0aFG", {0x0A}},
+      {"0aF\x80", {0x0A}},
+      {"0a F", {0x0A}},
+      {{"0a\0F", 4}, {0x0A}},
+      {"01020g04", {0x01, 0x02}},
+      {"01020304", {0x01, 0x02, 0x03, 0x04}},
+  };
+  for (const auto &row : rows) {
+    const std::size_t n = row.digits.size() / 2;
+    std::vector<RomCell> cells(n + 1, untouched);
+    EXPECT_EQ(plain().decode(row.digits.data(), n, cells.data()),
+              row.stored.size())
+        << row.digits;
+    std::vector<RomCell> want = row.stored;
+    want.resize(n + 1, untouched);
+    EXPECT_EQ(cells, want) << row.digits;
+  }
+}
+
+TEST(HexPlain, SpellsAsPrintfDoes) {
+  std::mt19937 random(3);
+  const std::vector<RomCell> cells = randomCells(random, 256);
+  for (const LetterCase letters : bothCases) {
+    SCOPED_TRACE(caseName(letters));
+    const char *format = letters == LetterCase::upper ? "%02X" : "%02x";
+    std::string words;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, format, cells[i] & 0xFF);
+      words += pair;
+      if (i % 4 == 3) {
+        words += '\n';
+      }
+    }
+    EXPECT_EQ(spellWords(plain(), cells, letters),
+              words + std::string(32, outGuard));
+
+    for (std::size_t first = 0; first + 64 <= cells.size(); first += 3) {
+      std::string digits;
+      unsigned sum = 0;
+      for (std::size_t j = 0; j < 16; ++j) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, format, cells[first + 4 * j] & 0xFF);
+        digits += pair;
+        sum += cells[first + 4 * j] & 0xFF;
+      }
+      const Spelt spelt = spellStride4(plain(), &cells[first], letters);
+      EXPECT_EQ(spelt.text, digits + std::string(32, outGuard));
+      EXPECT_EQ(spelt.sum, sum);
+    }
+  }
+}
+
+// Each vector variant against the plain one.
+class EveryVariant : public ::testing::TestWithParam<std::size_t> {
+protected:
+  [[nodiscard]] const HexVariant &variant() const {
+    return hexVariants()[GetParam()];
+  }
+};
+
+TEST_P(EveryVariant, DecodesGoodRunsOfEveryLength) {
+  std::mt19937 random(17);
+  for (std::size_t n = 0; n <= 300; ++n) {
+    for (const char style : {'U', 'l', 'm'}) {
+      ASSERT_TRUE(sameDecoding(variant(), randomDigits(random, n, style)))
+          << n << " bytes, case " << style;
+    }
+  }
+}
+
+// Each non-digit byte in turn at each digit position of every length:
+// every position of a vector step, of the overlapping last step and of a
+// short run.
+TEST_P(EveryVariant, StopsAtABadDigitAnywhere) {
+  std::mt19937 random(23);
+  const std::vector<char> bad = nonDigits();
+  std::size_t next = 0;
+  for (std::size_t n = 1; n <= 300; ++n) {
+    const std::vector<char> good = randomDigits(random, n, 'm');
+    for (std::size_t position = 0; position < 2 * n; ++position) {
+      std::vector<char> digits = good;
+      digits[position] = bad[next++ % bad.size()];
+      ASSERT_TRUE(sameDecoding(variant(), digits))
+          << n << " bytes, byte " << int{digits[position]} << " at digit "
+          << position;
+    }
+  }
+}
+
+// Every non-digit byte at every position of runs up to three 16-byte steps.
+TEST_P(EveryVariant, StopsAtEveryNonDigitByte) {
+  std::mt19937 random(29);
+  for (std::size_t n = 1; n <= 48; ++n) {
+    const std::vector<char> good = randomDigits(random, n, 'm');
+    for (std::size_t position = 0; position < 2 * n; ++position) {
+      for (const char c : nonDigits()) {
+        std::vector<char> digits = good;
+        digits[position] = c;
+        ASSERT_TRUE(sameDecoding(variant(), digits))
+            << n << " bytes, byte " << int{c} << " at digit " << position;
+      }
+    }
+  }
+}
+
+TEST_P(EveryVariant, SpellsWordsAsPlainDoes) {
+  std::mt19937 random(31);
+  for (std::size_t words = 0; words <= 300; ++words) {
+    const std::vector<RomCell> cells = randomCells(random, 4 * words);
+    for (const LetterCase letters : bothCases) {
+      ASSERT_EQ(spellWords(variant(), cells, letters),
+                spellWords(plain(), cells, letters))
+          << words << " words, " << caseName(letters);
+    }
+  }
+}
+
+TEST_P(EveryVariant, SpellsEveryFourthCellAsPlainDoes) {
+  std::mt19937 random(37);
+  for (int round = 0; round < 200; ++round) {
+    const std::vector<RomCell> cells = randomCells(random, 256 + 64);
+    for (std::size_t first = 0; first + 64 <= cells.size(); first += 5) {
+      for (const LetterCase letters : bothCases) {
+        const Spelt want = spellStride4(plain(), &cells[first], letters);
+        const Spelt got = spellStride4(variant(), &cells[first], letters);
+        ASSERT_EQ(got.text, want.text) << first << ' ' << caseName(letters);
+        ASSERT_EQ(got.sum, want.sum) << first << ' ' << caseName(letters);
+      }
+    }
+  }
+}
+
+// None in a build without vector variants.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryVariant);
+INSTANTIATE_TEST_SUITE_P(Hex, EveryVariant,
+                         ::testing::Range(std::size_t{1}, hexVariants().size()),
+                         [](const ::testing::TestParamInfo<std::size_t> &info) {
+                           return std::string(hexVariants()[info.param].name);
+                         });
+
+} // namespace
+} // namespace kestro
