@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "srec/srec_loader.hpp"
+#include "tool_runner.hpp"
 
 namespace kestro {
 namespace {
@@ -23,7 +24,7 @@ struct Loaded {
 // tool reads its input.
 Loaded loadFromFile(std::string_view text) {
   Loaded loaded;
-  std::FILE *stream = std::tmpfile();
+  std::FILE *stream = test::scratchFile();
   EXPECT_NE(stream, nullptr);
   std::fwrite(text.data(), 1, text.size(), stream);
   std::rewind(stream);
@@ -34,6 +35,10 @@ Loaded loadFromFile(std::string_view text) {
 
 // The same through a stream without a descriptor.
 Loaded loadFromMemory(std::string text) {
+#if defined(_WIN32)
+  // No fmemopen(); the loader reads every stream by its descriptor there.
+  return loadFromFile(text);
+#else
   Loaded loaded;
   std::FILE *stream = text.empty() ? std::fopen("/dev/null", "r")
                                    : fmemopen(text.data(), text.size(), "r");
@@ -41,6 +46,7 @@ Loaded loadFromMemory(std::string text) {
   loaded.outcome = loadObjectFile(stream, loaded.rom);
   std::fclose(stream);
   return loaded;
+#endif
 }
 
 // Every cell of `rom` equals `expected`, or 0 where `expected` has none.
@@ -285,6 +291,11 @@ TEST(LoadObjectFile, BadDigitInLongRunKeepsBytesBeforeIt) {
 
 TEST(LoadObjectFile, ReadErrorIsNotEndOfFile) {
   std::FILE *folder = std::fopen("/", "r");
+#if defined(_WIN32)
+  if (folder == nullptr) {
+    GTEST_SKIP() << "a folder cannot be opened as a stream here";
+  }
+#endif
   ASSERT_NE(folder, nullptr);
   RomImage rom{};
   EXPECT_EQ(loadObjectFile(folder, rom), loadReadError);

@@ -10,12 +10,13 @@
 
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"
+#include "tool_runner.hpp"
 
 namespace kestro {
 namespace {
 
 int load(const std::string &text, RomImage &rom) {
-  std::FILE *stream = std::tmpfile();
+  std::FILE *stream = test::scratchFile();
   EXPECT_NE(stream, nullptr);
   std::fwrite(text.data(), 1, text.size(), stream);
   std::rewind(stream);

@@ -3,7 +3,9 @@
 // pipe fed in random chunks.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <csignal>
@@ -31,7 +33,7 @@ using Loader = int (*)(std::FILE *, RomImage &);
 
 Loaded loadFromFile(const std::string &bytes, Loader loader) {
   Loaded result;
-  std::FILE *file = std::tmpfile();
+  std::FILE *file = scratchFile();
   EXPECT_NE(file, nullptr);
   if (file == nullptr) {
     return result;
@@ -45,6 +47,10 @@ Loaded loadFromFile(const std::string &bytes, Loader loader) {
 
 // fmemopen() streams have no descriptor: the loader's stdio read path.
 Loaded loadFromMemory(std::string bytes) {
+#if defined(_WIN32)
+  // No fmemopen(); the loader reads every stream by its descriptor there.
+  return loadFromFile(bytes, loadObjectFile);
+#else
   Loaded result;
   bytes.push_back('\0'); // fmemopen wants a non-empty buffer
   std::FILE *file = fmemopen(bytes.data(), bytes.size() - 1, "r");
@@ -55,8 +61,10 @@ Loaded loadFromMemory(std::string bytes) {
   result.outcome = loadObjectFile(file, *result.rom);
   std::fclose(file);
   return result;
+#endif
 }
 
+#if !defined(_WIN32)
 // A pipe written in chunks of random size, so pieces straddle reads.
 Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
   Loaded result;
@@ -82,6 +90,7 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
   writer.join();
   return result;
 }
+#endif
 
 ::testing::AssertionResult sameLoad(const Loaded &expected,
                                     const Loaded &actual) {
@@ -179,7 +188,9 @@ TEST(ReferenceLoaderTest, CraftedCasesGiveTheRuleOutcome) {
     EXPECT_EQ(reference.outcome, c.outcome) << "reference loader";
     EXPECT_TRUE(sameLoad(reference, loadFromFile(c.input, loadObjectFile)));
     EXPECT_TRUE(sameLoad(reference, loadFromMemory(c.input)));
+#if !defined(_WIN32)
     EXPECT_TRUE(sameLoad(reference, loadFromPipe(c.input, 1)));
+#endif
   }
 }
 
@@ -345,9 +356,11 @@ private:
 };
 
 TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
+#if !defined(_WIN32)
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr); // the pipe writer outlives a stop
+#endif
   std::array<int, 3> outcomes{};
   constexpr std::uint32_t inputs = 4000;
   for (std::uint32_t seed = 0; seed < inputs; ++seed) {
@@ -361,10 +374,12 @@ TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
         << "file, seed " << seed << ": " << printable(input);
     ASSERT_TRUE(sameLoad(reference, loadFromMemory(input)))
         << "memory stream, seed " << seed << ": " << printable(input);
+#if !defined(_WIN32)
     if (seed % 8 == 0) {
       ASSERT_TRUE(sameLoad(reference, loadFromPipe(input, seed)))
           << "pipe, seed " << seed << ": " << printable(input);
     }
+#endif
   }
   // The generator must reach every outcome often, or the comparison is weak.
   for (const int count : outcomes) {

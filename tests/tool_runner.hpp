@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,7 +33,14 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the program at the full path `words[0]` with the other words as its
+// A new empty file opened for update in binary mode, gone once closed: a
+// tmpfile() that parallel test processes cannot share on any platform.
+std::FILE *scratchFile();
+
+// Running programs needs POSIX processes; on Windows the command-line tests
+// are built for the host and run the .exe through wine instead.
+#if !defined(_WIN32)
+// Runs the program `words[0]` (a full path, or a name looked up in PATH) with the other words as its
 // arguments, in `dir`, without a shell; stdin is /dev/null.
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words);
@@ -41,6 +49,7 @@ RunResult runProgram(const ScratchDir &dir,
 // exit status.
 RunResult runTool(const ScratchDir &dir,
                   const std::vector<std::string_view> &args);
+#endif
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path &path);

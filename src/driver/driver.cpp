@@ -44,7 +44,7 @@ int runKestro(int argc, const char *const *argv) {
 
   RomImage rom{};
 
-  std::FILE *input = std::fopen(argv[1], "r");
+  std::FILE *input = std::fopen(argv[1], "rb");
   if (input == nullptr) {
     return fail("ERROR:cant open the file.\n", exitInput);
   }

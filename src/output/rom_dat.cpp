@@ -49,7 +49,7 @@ void formatRomDat(const RomImage &rom, RomDatText &text) {
 bool writeRomDat(const RomImage &rom) {
   RomDatText text;
   formatRomDat(rom, text);
-  std::FILE *file = std::fopen("rom.dat", "w");
+  std::FILE *file = std::fopen("rom.dat", "wb");
   if (file == nullptr) {
     std::fputs("ERROR:cant open rom.dat.\n", stdout);
     return false;

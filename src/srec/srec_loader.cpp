@@ -25,7 +25,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -262,7 +267,10 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom) {
   auto addr = static_cast<std::uint32_t>(address);
   const char *data = line + cursor;
 
-  if (length - cursor >= 2 * n && addr + n <= romImageBytes) {
+  // Against the room left, never addr + n: with a 32-bit size_t that sum
+  // wraps for a run near 0xFFFFFFFF.
+  if (length - cursor >= 2 * n && addr < romImageBytes &&
+      n <= romImageBytes - addr) {
     // Whole run present and in range: only the digits can fail.
     return decodeRun(data, n, rom.data() + addr) ? LineResult::next
                                                  : LineResult::syntaxError;
@@ -300,7 +308,12 @@ long readSome(std::FILE *in, char *into, std::size_t room) {
     return static_cast<long>(got);
   }
   for (;;) {
+#if defined(_WIN32)
+    // The descriptor of a stream opened "rb": no CR or 0x1A handling.
+    const int got = _read(fd, into, static_cast<unsigned>(room));
+#else
     const ssize_t got = ::read(fd, into, room);
+#endif
     if (got >= 0) {
       return static_cast<long>(got);
     }
