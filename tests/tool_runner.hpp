@@ -40,8 +40,9 @@ std::FILE *scratchFile();
 // Running programs needs POSIX processes; on Windows the command-line tests
 // are built for the host and run the .exe through wine instead.
 #if !defined(_WIN32)
-// Runs the program `words[0]` (a full path, or a name looked up in PATH) with the other words as its
-// arguments, in `dir`, without a shell; stdin is /dev/null.
+// Runs the program `words[0]` (a full path, or a name looked up in PATH) with
+// the other words as its arguments, in `dir`, without a shell; stdin is
+// /dev/null.
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words);
 
