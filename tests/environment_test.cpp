@@ -88,6 +88,9 @@ const std::array<std::string, outputs.size()> &cleanOutputs() {
 
 // ulimit -s 256: the large buffers must not live on the stack.
 TEST(Environment, SmallStack) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the limit would bind the emulator, not the tool";
+  }
   if (sanitized) {
     GTEST_SKIP() << "AddressSanitizer needs more stack than the limit";
   }
@@ -129,6 +132,9 @@ TEST(Environment, SmallStack) {
 // ulimit -f 100: rom.dat (144 KiB) cannot be written whole; the run says so
 // instead of dying by SIGXFSZ.
 TEST(Environment, FileSizeLimit) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the limit would bind the emulator, not the tool";
+  }
   ScratchDir dir;
   dir.write("app.mot", workedExample);
   RunEnvironment environment;
@@ -270,6 +276,9 @@ TEST(Environment, OutputsThroughLinks) {
 // The input's close fails (a preloaded fclose()): the load is not trusted,
 // nothing is written.
 TEST(Environment, InputCloseFailure) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the preloaded library would reach the emulator";
+  }
   if (sanitized) {
     GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
   }
@@ -299,6 +308,9 @@ TEST(Environment, InputCloseFailure) {
 // own code speaks (a status of its contract with empty stderr), no run may
 // die by a signal, and every run keeps the contract.
 TEST(Environment, AddressSpaceLimits) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the limit would bind the emulator, not the tool";
+  }
   if (sanitized) {
     GTEST_SKIP() << "AddressSanitizer reserves far more address space";
   }

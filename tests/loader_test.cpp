@@ -361,6 +361,11 @@ TEST(LoadObjectFile, BadDigitInLongRunKeepsBytesBeforeIt) {
 
 TEST(LoadObjectFile, ReadErrorIsNotEndOfFile) {
   std::FILE *folder = std::fopen("/", "r");
+#if defined(_WIN32)
+  if (folder == nullptr) {
+    GTEST_SKIP() << "a folder cannot be opened as a stream here";
+  }
+#endif
   ASSERT_NE(folder, nullptr);
   RomImage rom{};
   EXPECT_EQ(loadObjectFile(folder, rom), loadReadError);

@@ -208,10 +208,12 @@ TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
         << "file, seed " << seed << ": " << printable(input);
     ASSERT_TRUE(sameLoad(reference, loadFromMemory(input)))
         << "memory stream, seed " << seed << ": " << printable(input);
+#if !defined(_WIN32)
     if (seed % 8 == 0) {
       ASSERT_TRUE(sameLoad(reference, loadFromPipe(input, seed)))
           << "pipe, seed " << seed << ": " << printable(input);
     }
+#endif
   }
   // The generator must reach every outcome often, or the comparison is weak.
   for (const int count : outcomes) {

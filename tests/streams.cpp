@@ -4,6 +4,7 @@
 #include <random>
 
 #include "srec/srec_loader.hpp"
+#include "tool_runner.hpp"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -16,7 +17,7 @@ namespace kestro::test {
 
 Loaded loadFromFile(std::string_view bytes, Loader loader) {
   Loaded result;
-  std::FILE *file = std::tmpfile();
+  std::FILE *file = scratchFile();
   EXPECT_NE(file, nullptr);
   if (file == nullptr) {
     return result;
@@ -29,7 +30,9 @@ Loaded loadFromFile(std::string_view bytes, Loader loader) {
   return result;
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+Loaded loadFromMemory(std::string bytes) { return loadFromFile(bytes); }
+#else
 Loaded loadFromMemory(std::string bytes) {
   Loaded result;
   bytes.push_back('\0'); // fmemopen wants a non-empty buffer

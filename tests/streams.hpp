@@ -27,10 +27,12 @@ struct Loaded {
 // loader unless `loader` names another.
 Loaded loadFromFile(std::string_view bytes, Loader loader = nullptr);
 
-#if !defined(_WIN32)
 // Through an fmemopen() stream, which has no descriptor: the tool's loader.
+// Windows has no fmemopen(); there it is a file, the only kind of stream the
+// loader reads.
 Loaded loadFromMemory(std::string bytes);
 
+#if !defined(_WIN32)
 // Through a pipe written in chunks of random size from `seed`, so pieces
 // straddle reads: the tool's loader.
 Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed);

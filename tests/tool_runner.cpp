@@ -1,9 +1,14 @@
 #include "tool_runner.hpp"
 
+#if defined(_WIN32)
+#include <atomic>
+#include <random>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -16,9 +21,33 @@
 #ifndef KESTRO_BINARY
 #error "KESTRO_BINARY must name the built tool"
 #endif
+// The words that launch the tool before its own path, each quoted and
+// followed by a comma, such as "qemu-arm","-L","/usr/arm-linux-gnueabihf",
+// when the tool cannot be run directly. Empty by default.
+#ifndef KESTRO_EMULATOR
+#define KESTRO_EMULATOR
+#endif
 
 namespace kestro::test {
 
+#if defined(_WIN32)
+// No mkdtemp(): a random name, taken only if create_directory() made it.
+ScratchDir::ScratchDir() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() /
+        ("kestro-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no scratch folder");
+}
+#else
 ScratchDir::ScratchDir() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "kestro-test-XXXXXX").string();
@@ -27,6 +56,7 @@ ScratchDir::ScratchDir() {
   }
   path = pattern;
 }
+#endif
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
@@ -54,6 +84,20 @@ std::string readFile(const std::filesystem::path &path) {
   return {std::istreambuf_iterator<char>(stream),
           std::istreambuf_iterator<char>()};
 }
+
+#if defined(_WIN32)
+std::FILE *scratchFile() {
+  // tmpfile() names its files in a way that parallel test processes under
+  // wine can share; a folder of this process's own cannot collide. "D"
+  // deletes the file when it is closed.
+  static const ScratchDir folder;
+  static std::atomic<unsigned> made{0};
+  const std::filesystem::path name =
+      folder.file("stream-" + std::to_string(made++));
+  return _wfopen(name.c_str(), L"w+bD");
+}
+#else
+std::FILE *scratchFile() { return std::tmpfile(); }
 
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words,
@@ -103,7 +147,7 @@ RunResult runProgram(const ScratchDir &dir,
         _exit(126);
       }
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (environment.stdoutClosedPipe) {
@@ -139,12 +183,18 @@ RunResult runProgram(const ScratchDir &dir,
   return result;
 }
 
+bool toolIsEmulated() {
+  const std::vector<std::string> emulator{KESTRO_EMULATOR};
+  return !emulator.empty();
+}
+
 RunResult runTool(const ScratchDir &dir,
                   const std::vector<std::string_view> &args,
                   const RunEnvironment &environment) {
-  std::vector<std::string> words{KESTRO_BINARY};
+  std::vector<std::string> words{KESTRO_EMULATOR KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   return runProgram(dir, words, environment);
 }
+#endif
 
 } // namespace kestro::test

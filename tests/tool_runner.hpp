@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ struct RunResult {
   std::string err;
 };
 
+// A new empty file opened for update in binary mode, gone once closed: a
+// tmpfile() that parallel test processes cannot share on any platform.
+std::FILE *scratchFile();
+
 // A resource limit set in the child before exec, as `ulimit` would
 // (RLIMIT_STACK, RLIMIT_FSIZE, RLIMIT_AS ...), in bytes.
 struct Limit {
@@ -53,17 +58,26 @@ struct RunEnvironment {
   int timeoutSeconds = 60;
 };
 
-// Runs the program at the full path `words[0]` with the other words as its
-// arguments, in `dir`, without a shell; stdin is /dev/null.
+// Running programs needs POSIX processes; on Windows the command-line tests
+// are built for the host and run the .exe through wine instead.
+#if !defined(_WIN32)
+// Runs the program `words[0]` (a full path, or a name looked up in PATH) with
+// the other words as its arguments, in `dir`, without a shell; stdin is
+// /dev/null.
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words,
                      const RunEnvironment &environment = {});
+
+// True when the tool runs under an emulator (a cross build): resource limits
+// and preloaded libraries then reach the emulator, not the tool.
+bool toolIsEmulated();
 
 // Runs the tool with `args` in `dir` and returns what it printed and its
 // exit status.
 RunResult runTool(const ScratchDir &dir,
                   const std::vector<std::string_view> &args,
                   const RunEnvironment &environment = {});
+#endif
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path &path);

@@ -25,7 +25,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "hex/hex.hpp"
 
@@ -159,7 +164,12 @@ long readSome(std::FILE *in, char *into, std::size_t room) {
     return static_cast<long>(got);
   }
   for (;;) {
+#if defined(_WIN32)
+    // The descriptor of a stream opened "rb": no CR or 0x1A handling.
+    const int got = _read(fd, into, static_cast<unsigned>(room));
+#else
     const ssize_t got = ::read(fd, into, room);
+#endif
     if (got >= 0) {
       return static_cast<long>(got);
     }
