@@ -142,7 +142,8 @@ RunResult runProgram(const ScratchDir &dir,
       putenv(const_cast<char *>(variable.c_str()));
     }
     for (const Limit &limit : environment.limits) {
-      const rlimit value{limit.bytes, limit.bytes};
+      const auto bytes = static_cast<rlim_t>(limit.bytes);
+      const rlimit value{bytes, bytes};
       if (setrlimit(limit.resource, &value) != 0) {
         _exit(126);
       }
