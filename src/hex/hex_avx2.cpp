@@ -13,28 +13,39 @@
 namespace kestro {
 namespace {
 
-// As decode8, for 32 digits: 16 byte values, one per 16-bit lane.
-KESTRO_AVX2 bool decode16(const char *digits, __m256i &bytes) {
-  const __m256i minusOne = _mm256_set1_epi8(-1);
+// The 32 digits at `digits` as 16 bytes; false, and `bytes` unset, when
+// one of them is no digit. Two table lookups classify each character by
+// its high and its low nibble: the classes share a bit only for '0'..'9'
+// (0x10) and 'A'..'F', 'a'..'f' (0x09). Bytes of 0x80 and above have a
+// high nibble of 8 or more, which no class has.
+KESTRO_AVX2 bool decode16(const char *digits, __m128i &bytes) {
+  const __m256i byHigh =
+      _mm256_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i byLow =
+      _mm256_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
+                       0x10, 0, 0, 0, 0, 0, 0, 0x10, 0x19, 0x19, 0x19, 0x19,
+                       0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i c =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(digits));
-  const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i l = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)),
-                                    _mm256_set1_epi8('a'));
-  const __m256i isDigit =
-      _mm256_and_si256(_mm256_cmpgt_epi8(d, minusOne),
-                       _mm256_cmpgt_epi8(_mm256_set1_epi8(10), d));
-  const __m256i isLetter =
-      _mm256_and_si256(_mm256_cmpgt_epi8(l, minusOne),
-                       _mm256_cmpgt_epi8(_mm256_set1_epi8(6), l));
-  if (_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)) != -1) {
+  const __m256i low = _mm256_and_si256(c, nibble);
+  const __m256i highClass = _mm256_shuffle_epi8(
+      byHigh, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
+  const __m256i shared =
+      _mm256_and_si256(highClass, _mm256_shuffle_epi8(byLow, low));
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) !=
+      0) {
     return false;
   }
+  // A letter's low nibble is 1..6 and its high class 0x09: value + 9.
   const __m256i value =
-      _mm256_blendv_epi8(_mm256_add_epi8(l, _mm256_set1_epi8(10)), d, isDigit);
-  bytes = _mm256_or_si256(
-      _mm256_and_si256(_mm256_slli_epi16(value, 4), _mm256_set1_epi16(0xF0)),
-      _mm256_srli_epi16(value, 8));
+      _mm256_add_epi8(low, _mm256_and_si256(highClass, _mm256_set1_epi8(0x09)));
+  // high * 16 + low per pair, in 16-bit lanes, then packed to bytes.
+  const __m256i pairs = _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+  const __m256i packed = _mm256_packus_epi16(pairs, pairs);
+  bytes = _mm256_castsi256_si128(
+      _mm256_permute4x64_epi64(packed, 0x08)); // quads 0 and 2
   return true;
 }
 
@@ -63,16 +74,12 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
   for (;;) {
     // The last step overlaps the one before instead of leaving a tail.
     const std::size_t at = done + 16 <= n ? done : n - 16;
-    __m256i bytes;
+    __m128i bytes;
     if (!decode16(digits + 2 * at, bytes)) {
       // Pair by pair from there: the bytes before the bad digit are stored.
       return at + decodePlain(digits + 2 * at, n - at, cells + at);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells + at),
-                        _mm256_cvtepu16_epi32(_mm256_castsi256_si128(bytes)));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(cells + at + 8),
-        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(bytes, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at), bytes);
     done = at + 16;
     if (done == n) {
       return n;
@@ -83,23 +90,12 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
                                 LetterCase letters, char *out) {
   const char gap = letterGap(letters);
-  const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  // The packs work within 128-bit halves and leave the step's words in the
-  // order 0 2 4 6 1 3 5 7; this puts them back in order.
-  const __m256i wordOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const auto *in = reinterpret_cast<const __m256i *>(cells);
   std::size_t word = 0;
   // Eight lines per step, from 32 cells.
-  for (; word + 8 <= words; word += 8, in += 4, out += 72) {
-    __m256i quads[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-      quads[k] = _mm256_and_si256(_mm256_loadu_si256(in + k), byteMask);
-    }
-    const __m256i bytes = _mm256_permutevar8x32_epi32(
-        _mm256_packus_epi16(_mm256_packs_epi32(quads[0], quads[1]),
-                            _mm256_packs_epi32(quads[2], quads[3])),
-        wordOrder);
+  for (; word + 8 <= words; word += 8, ++in, out += 72) {
+    const __m256i bytes = _mm256_loadu_si256(in);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
     const __m256i low = _mm256_and_si256(bytes, nibble);
     // Per 128-bit half: first holds words 0, 1 (4, 5), second 2, 3 (6, 7).
