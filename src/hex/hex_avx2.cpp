@@ -13,12 +13,13 @@
 namespace kestro {
 namespace {
 
-// The 32 digits at `digits` as 16 bytes; false, and `bytes` unset, when
-// one of them is no digit. Two table lookups classify each character by
-// its high and its low nibble: the classes share a bit only for '0'..'9'
-// (0x10) and 'A'..'F', 'a'..'f' (0x09). Bytes of 0x80 and above have a
-// high nibble of 8 or more, which no class has.
-KESTRO_AVX2 bool decode16(const char *digits, __m128i &bytes) {
+// The 32 digits at `digits` as 16 bytes, one per 16-bit lane. Two table
+// lookups classify each character by its high and its low nibble: the
+// classes share a bit only for '0'..'9' (0x10) and 'A'..'F', 'a'..'f'
+// (0x09). Bytes of 0x80 and above have a high nibble of 8 or more, which no
+// class has. A byte of `shared` becomes 0 for each character that is no
+// digit.
+KESTRO_AVX2 __m256i decodePairs16(const char *digits, __m256i &shared) {
   const __m256i byHigh =
       _mm256_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                        0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -32,21 +33,18 @@ KESTRO_AVX2 bool decode16(const char *digits, __m128i &bytes) {
   const __m256i low = _mm256_and_si256(c, nibble);
   const __m256i highClass = _mm256_shuffle_epi8(
       byHigh, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
-  const __m256i shared =
-      _mm256_and_si256(highClass, _mm256_shuffle_epi8(byLow, low));
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) !=
-      0) {
-    return false;
-  }
+  shared = _mm256_min_epu8(
+      shared, _mm256_and_si256(highClass, _mm256_shuffle_epi8(byLow, low)));
   // A letter's low nibble is 1..6 and its high class 0x09: value + 9.
   const __m256i value =
       _mm256_add_epi8(low, _mm256_and_si256(highClass, _mm256_set1_epi8(0x09)));
-  // high * 16 + low per pair, in 16-bit lanes, then packed to bytes.
-  const __m256i pairs = _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
-  const __m256i packed = _mm256_packus_epi16(pairs, pairs);
-  bytes = _mm256_castsi256_si128(
-      _mm256_permute4x64_epi64(packed, 0x08)); // quads 0 and 2
-  return true;
+  // high * 16 + low per pair.
+  return _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+}
+
+KESTRO_AVX2 bool allDigits(__m256i shared) {
+  return _mm256_movemask_epi8(
+             _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) == 0;
 }
 
 // Digit characters of 32 nibble values 0..15.
@@ -70,21 +68,41 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
   if (n < 16) {
     return decodeSse2(digits, n, cells);
   }
-  std::size_t done = 0;
-  for (;;) {
-    // The last step overlaps the one before instead of leaving a tail.
-    const std::size_t at = done + 16 <= n ? done : n - 16;
-    __m128i bytes;
-    if (!decode16(digits + 2 * at, bytes)) {
-      // Pair by pair from there: the bytes before the bad digit are stored.
-      return at + decodePlain(digits + 2 * at, n - at, cells + at);
+  // Pair by pair from a group with a bad digit: the bytes before it are
+  // stored, none after.
+  const auto fallBack = [&](std::size_t at) {
+    return at + decodePlain(digits + 2 * at, n - at, cells + at);
+  };
+  const __m256i none = _mm256_set1_epi8(-1);
+  std::size_t at = 0;
+  // Two steps per check and store.
+  for (; at + 32 <= n; at += 32) {
+    __m256i shared = none;
+    const __m256i first = decodePairs16(digits + 2 * at, shared);
+    const __m256i second = decodePairs16(digits + 2 * at + 32, shared);
+    if (!allDigits(shared)) {
+      return fallBack(at);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at), bytes);
-    done = at + 16;
-    if (done == n) {
-      return n;
-    }
+    // The pack works within 128-bit halves: quads 0 2 1 3 are in order.
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(cells + at),
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
   }
+  // At most two steps more, the last overlapping the one before instead of
+  // leaving a tail.
+  while (at < n) {
+    const std::size_t step = at + 16 <= n ? at : n - 16;
+    __m256i shared = none;
+    const __m256i pairs = decodePairs16(digits + 2 * step, shared);
+    if (!allDigits(shared)) {
+      return fallBack(step);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + step),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(
+                         _mm256_packus_epi16(pairs, pairs), 0x08)));
+    at = step + 16;
+  }
+  return n;
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
