@@ -187,12 +187,19 @@ bool handleCommonRecord(const char *piece, std::size_t window, RomImage &rom,
     result = LineResult::syntaxError;
     return true;
   }
-  // Usually the checksum and the line end follow.
-  const char *rest = piece + dataStart + 2 * n;
-  const char *newline = static_cast<const char *>(
-      std::memchr(rest, '\n', window - (dataStart + 2 * n)));
-  length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
-                              : window;
+  // Usually the checksum and the line end follow: a short look first.
+  std::size_t position = dataStart + 2 * n;
+  const std::size_t near = window - position < 4 ? window : position + 4;
+  while (position < near && piece[position] != '\n') {
+    ++position;
+  }
+  if (position == near && near < window) {
+    const char *newline = static_cast<const char *>(
+        std::memchr(piece + near, '\n', window - near));
+    position =
+        newline != nullptr ? static_cast<std::size_t>(newline - piece) : window;
+  }
+  length = position < window ? position + 1 : window;
   result = LineResult::next;
   return true;
 }
