@@ -17,7 +17,7 @@
 namespace kestro {
 namespace {
 
-constexpr RomCell untouched = 0xDEADBEEF;
+constexpr RomCell untouched = 0xA5;
 constexpr char outGuard = '#';
 constexpr LetterCase bothCases[] = {LetterCase::upper, LetterCase::lower};
 
@@ -73,22 +73,18 @@ Decoded decode(const HexVariant &variant, const std::vector<char> &digits) {
   for (std::size_t i = 0; i < want.cells.size(); ++i) {
     if (got.cells[i] != want.cells[i]) {
       return ::testing::AssertionFailure()
-             << "cell " << i << " holds 0x" << std::hex << got.cells[i]
-             << ", plain 0x" << want.cells[i];
+             << "cell " << i << " holds " << int{got.cells[i]} << ", plain "
+             << int{want.cells[i]};
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-// Cells of random 32-bit values: only the low byte may count. The first
-// 256 carry every byte value.
+// Random cells; the first 256 carry every byte value.
 std::vector<RomCell> randomCells(std::mt19937 &random, std::size_t count) {
   std::vector<RomCell> cells(count);
   for (std::size_t i = 0; i < count; ++i) {
-    cells[i] = static_cast<RomCell>(random());
-    if (i < 256) {
-      cells[i] = (cells[i] & ~RomCell{0xFF}) | static_cast<RomCell>(i);
-    }
+    cells[i] = static_cast<RomCell>(i < 256 ? i : random());
   }
   return cells;
 }
@@ -193,7 +189,7 @@ TEST(HexPlain, SpellsAsPrintfDoes) {
     std::string words;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       char pair[3];
-      std::snprintf(pair, sizeof pair, format, cells[i] & 0xFF);
+      std::snprintf(pair, sizeof pair, format, unsigned{cells[i]});
       words += pair;
       if (i % 4 == 3) {
         words += '\n';
@@ -207,9 +203,10 @@ TEST(HexPlain, SpellsAsPrintfDoes) {
       unsigned sum = 0;
       for (std::size_t j = 0; j < 16; ++j) {
         char pair[3];
-        std::snprintf(pair, sizeof pair, format, cells[first + 4 * j] & 0xFF);
+        std::snprintf(pair, sizeof pair, format,
+                      unsigned{cells[first + 4 * j]});
         digits += pair;
-        sum += cells[first + 4 * j] & 0xFF;
+        sum += cells[first + 4 * j];
       }
       const Spelt spelt = spellStride4(plain(), &cells[first], letters);
       EXPECT_EQ(spelt.text, digits + std::string(32, outGuard));

@@ -58,7 +58,7 @@ inline constexpr HexPairs lowerHexPairs = makeHexPairs("0123456789abcdef");
 
 enum class LetterCase { upper, lower };
 
-// One variant of the bulk operations. Cells are spelt by their low byte.
+// One variant of the bulk operations.
 struct HexVariant {
   const char *name;
 

@@ -13,29 +13,38 @@
 namespace kestro {
 namespace {
 
-// As decode8, for 32 digits: 16 byte values, one per 16-bit lane.
-KESTRO_AVX2 bool decode16(const char *digits, __m256i &bytes) {
-  const __m256i minusOne = _mm256_set1_epi8(-1);
+// The 32 digits at `digits` as 16 bytes, one per 16-bit lane. Two table
+// lookups classify each character by its high and its low nibble: the
+// classes share a bit only for '0'..'9' (0x10) and 'A'..'F', 'a'..'f'
+// (0x09). Bytes of 0x80 and above have a high nibble of 8 or more, which no
+// class has. A byte of `shared` becomes 0 for each character that is no
+// digit.
+KESTRO_AVX2 __m256i decodePairs16(const char *digits, __m256i &shared) {
+  const __m256i byHigh =
+      _mm256_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i byLow =
+      _mm256_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
+                       0x10, 0, 0, 0, 0, 0, 0, 0x10, 0x19, 0x19, 0x19, 0x19,
+                       0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i c =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(digits));
-  const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i l = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)),
-                                    _mm256_set1_epi8('a'));
-  const __m256i isDigit =
-      _mm256_and_si256(_mm256_cmpgt_epi8(d, minusOne),
-                       _mm256_cmpgt_epi8(_mm256_set1_epi8(10), d));
-  const __m256i isLetter =
-      _mm256_and_si256(_mm256_cmpgt_epi8(l, minusOne),
-                       _mm256_cmpgt_epi8(_mm256_set1_epi8(6), l));
-  if (_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)) != -1) {
-    return false;
-  }
+  const __m256i low = _mm256_and_si256(c, nibble);
+  const __m256i highClass = _mm256_shuffle_epi8(
+      byHigh, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
+  shared = _mm256_min_epu8(
+      shared, _mm256_and_si256(highClass, _mm256_shuffle_epi8(byLow, low)));
+  // A letter's low nibble is 1..6 and its high class 0x09: value + 9.
   const __m256i value =
-      _mm256_blendv_epi8(_mm256_add_epi8(l, _mm256_set1_epi8(10)), d, isDigit);
-  bytes = _mm256_or_si256(
-      _mm256_and_si256(_mm256_slli_epi16(value, 4), _mm256_set1_epi16(0xF0)),
-      _mm256_srli_epi16(value, 8));
-  return true;
+      _mm256_add_epi8(low, _mm256_and_si256(highClass, _mm256_set1_epi8(0x09)));
+  // high * 16 + low per pair.
+  return _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+}
+
+KESTRO_AVX2 bool allDigits(__m256i shared) {
+  return _mm256_movemask_epi8(
+             _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) == 0;
 }
 
 // Digit characters of 32 nibble values 0..15.
@@ -59,47 +68,52 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
   if (n < 16) {
     return decodeSse2(digits, n, cells);
   }
-  std::size_t done = 0;
-  for (;;) {
-    // The last step overlaps the one before instead of leaving a tail.
-    const std::size_t at = done + 16 <= n ? done : n - 16;
-    __m256i bytes;
-    if (!decode16(digits + 2 * at, bytes)) {
-      // Pair by pair from there: the bytes before the bad digit are stored.
-      return at + decodePlain(digits + 2 * at, n - at, cells + at);
+  // Pair by pair from a group with a bad digit: the bytes before it are
+  // stored, none after.
+  const auto fallBack = [&](std::size_t at) {
+    return at + decodePlain(digits + 2 * at, n - at, cells + at);
+  };
+  const __m256i none = _mm256_set1_epi8(-1);
+  std::size_t at = 0;
+  // Two steps per check and store.
+  for (; at + 32 <= n; at += 32) {
+    __m256i shared = none;
+    const __m256i first = decodePairs16(digits + 2 * at, shared);
+    const __m256i second = decodePairs16(digits + 2 * at + 32, shared);
+    if (!allDigits(shared)) {
+      return fallBack(at);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells + at),
-                        _mm256_cvtepu16_epi32(_mm256_castsi256_si128(bytes)));
+    // The pack works within 128-bit halves: quads 0 2 1 3 are in order.
     _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(cells + at + 8),
-        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(bytes, 1)));
-    done = at + 16;
-    if (done == n) {
-      return n;
-    }
+        reinterpret_cast<__m256i *>(cells + at),
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
   }
+  // At most two steps more, the last overlapping the one before instead of
+  // leaving a tail.
+  while (at < n) {
+    const std::size_t step = at + 16 <= n ? at : n - 16;
+    __m256i shared = none;
+    const __m256i pairs = decodePairs16(digits + 2 * step, shared);
+    if (!allDigits(shared)) {
+      return fallBack(step);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + step),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(
+                         _mm256_packus_epi16(pairs, pairs), 0x08)));
+    at = step + 16;
+  }
+  return n;
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
                                 LetterCase letters, char *out) {
   const char gap = letterGap(letters);
-  const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  // The packs work within 128-bit halves and leave the step's words in the
-  // order 0 2 4 6 1 3 5 7; this puts them back in order.
-  const __m256i wordOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const auto *in = reinterpret_cast<const __m256i *>(cells);
   std::size_t word = 0;
   // Eight lines per step, from 32 cells.
-  for (; word + 8 <= words; word += 8, in += 4, out += 72) {
-    __m256i quads[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-      quads[k] = _mm256_and_si256(_mm256_loadu_si256(in + k), byteMask);
-    }
-    const __m256i bytes = _mm256_permutevar8x32_epi32(
-        _mm256_packus_epi16(_mm256_packs_epi32(quads[0], quads[1]),
-                            _mm256_packs_epi32(quads[2], quads[3])),
-        wordOrder);
+  for (; word + 8 <= words; word += 8, ++in, out += 72) {
+    const __m256i bytes = _mm256_loadu_si256(in);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
     const __m256i low = _mm256_and_si256(bytes, nibble);
     // Per 128-bit half: first holds words 0, 1 (4, 5), second 2, 3 (6, 7).

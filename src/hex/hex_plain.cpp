@@ -23,7 +23,7 @@ void spellWordsPlain(const RomCell *cells, std::size_t words,
       letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
   for (std::size_t word = 0; word < words; ++word) {
     for (std::size_t i = 0; i < 4; ++i) {
-      std::memcpy(out + 2 * i, pairs[cells[4 * word + i] & 0xFF].data(), 2);
+      std::memcpy(out + 2 * i, pairs[cells[4 * word + i]].data(), 2);
     }
     out[8] = '\n';
     out += 9;
@@ -36,7 +36,7 @@ unsigned spellStride4Plain(const RomCell *cells, LetterCase letters,
       letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
   unsigned sum = 0;
   for (std::size_t i = 0; i < 16; ++i) {
-    const unsigned value = cells[4 * i] & 0xFF;
+    const unsigned value = cells[4 * i];
     sum += value;
     std::memcpy(out + 2 * i, pairs[value].data(), 2);
   }

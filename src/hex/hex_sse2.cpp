@@ -10,7 +10,6 @@ std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
   if (n < 8) {
     return decodePlain(digits, n, cells);
   }
-  const __m128i zero = _mm_setzero_si128();
   std::size_t done = 0;
   for (;;) {
     // The last step overlaps the one before instead of leaving a tail.
@@ -20,10 +19,7 @@ std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
       // Pair by pair from there: the bytes before the bad digit are stored.
       return at + decodePlain(digits + 2 * at, n - at, cells + at);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
-                     _mm_unpacklo_epi16(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at + 4),
-                     _mm_unpackhi_epi16(bytes, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(cells + at), bytes);
     done = at + 8;
     if (done == n) {
       return n;
@@ -37,12 +33,10 @@ void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
   const auto *in = reinterpret_cast<const __m128i *>(cells);
   std::size_t word = 0;
   // Four lines per step, from 16 cells.
-  for (; word + 4 <= words; word += 4, in += 4, out += 36) {
+  for (; word + 4 <= words; word += 4, ++in, out += 36) {
     __m128i first;
     __m128i second;
-    spell16(cellBytes16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1),
-                        _mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)),
-            gap, first, second);
+    spell16(_mm_loadu_si128(in), gap, first, second);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out), first);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 9),
                      _mm_unpackhi_epi64(first, first));

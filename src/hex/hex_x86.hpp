@@ -15,7 +15,7 @@ inline char letterGap(LetterCase letters) {
   return letters == LetterCase::upper ? 'A' - '0' - 10 : 'a' - '0' - 10;
 }
 
-// The 16 digits at `digits` as 8 byte values, one per 16-bit lane; false,
+// The 16 digits at `digits` as 8 bytes in the low half of `bytes`; false,
 // and `bytes` unset, when one of them is no digit. A digit d is '0'..'9'
 // when d - '0' is 0..9 as a signed byte, 'A'..'F' or 'a'..'f' when
 // (d | 0x20) - 'a' is 0..5; bytes of 0x80 and above fall outside both.
@@ -36,9 +36,10 @@ inline bool decode8(const char *digits, __m128i &bytes) {
       _mm_and_si128(isDigit, d),
       _mm_andnot_si128(isDigit, _mm_add_epi8(l, _mm_set1_epi8(10))));
   // Each 16-bit lane holds a pair, the high digit in its low byte.
-  bytes = _mm_or_si128(
+  const __m128i pairs = _mm_or_si128(
       _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0xF0)),
       _mm_srli_epi16(value, 8));
+  bytes = _mm_packus_epi16(pairs, pairs);
   return true;
 }
 
@@ -59,30 +60,15 @@ inline void spell16(__m128i bytes, char gap, __m128i &first, __m128i &second) {
   second = spellNibbles(_mm_unpackhi_epi8(high, low), gap);
 }
 
-// The low bytes of the 16 cells in a, b, c and d, in that order.
-inline __m128i cellBytes16(__m128i a, __m128i b, __m128i c, __m128i d) {
-  const __m128i byteMask = _mm_set1_epi32(0xFF);
-  const __m128i low =
-      _mm_packs_epi32(_mm_and_si128(a, byteMask), _mm_and_si128(b, byteMask));
-  const __m128i high =
-      _mm_packs_epi32(_mm_and_si128(c, byteMask), _mm_and_si128(d, byteMask));
-  return _mm_packus_epi16(low, high);
-}
-
-// The low bytes of cells[0], cells[4], ..., cells[60]; reads cells[0..64).
+// Cells 0, 4, 8, ..., 60 of the 64 at `cells`.
 inline __m128i gatherStride4(const RomCell *cells) {
-  const auto *base = reinterpret_cast<const __m128i *>(cells);
-  __m128i picked[4];
-  for (std::size_t g = 0; g < 4; ++g) {
-    // The first cell of each of four 4-cell loads.
-    const __m128i a = _mm_loadu_si128(base + 4 * g);
-    const __m128i b = _mm_loadu_si128(base + 4 * g + 1);
-    const __m128i c = _mm_loadu_si128(base + 4 * g + 2);
-    const __m128i d = _mm_loadu_si128(base + 4 * g + 3);
-    picked[g] =
-        _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
-  }
-  return cellBytes16(picked[0], picked[1], picked[2], picked[3]);
+  const auto *in = reinterpret_cast<const __m128i *>(cells);
+  const __m128i lowByte = _mm_set1_epi32(0xFF);
+  const auto pick = [&](int k) {
+    return _mm_and_si128(_mm_loadu_si128(in + k), lowByte);
+  };
+  return _mm_packus_epi16(_mm_packs_epi32(pick(0), pick(1)),
+                          _mm_packs_epi32(pick(2), pick(3)));
 }
 
 // Sum of the 16 bytes of `bytes`.

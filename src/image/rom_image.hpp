@@ -12,8 +12,10 @@ namespace kestro {
 // space, whatever ROM size is selected.
 inline constexpr std::size_t romImageBytes = 0x10000;
 
-// One cell per byte address; a cell holds a byte value 0..255.
-using RomCell = std::uint32_t;
+// One cell per byte address; a cell holds a byte value 0..255. Byte cells
+// keep the image at 64 KiB, so loading stores a quarter of what wider cells
+// would.
+using RomCell = std::uint8_t;
 using RomImage = std::array<RomCell, romImageBytes>;
 
 struct SizeOption {

@@ -144,10 +144,69 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
     if (addr >= romImageBytes) {
       return LineResult::rangeError;
     }
-    rom[addr] = static_cast<std::uint32_t>(value);
+    rom[addr] = static_cast<RomCell>(value);
     cursor += 2;
   }
   return LineResult::next;
+}
+
+// The common record, handled before its piece's end is known: a data
+// record right at the piece start whose count and address are digits, whose
+// run lies in the image and ends inside `window`. Its header holds no line
+// feed, so the piece ends past the header; a line feed among the data digits
+// stops the decoding as a bad digit would, which is the syntax error the
+// shorter piece gives too, with the same bytes stored before it; so the line
+// feed is looked for only past the last data byte. False, with nothing
+// stored, for any other piece.
+bool handleCommonRecord(const char *piece, std::size_t window, RomImage &rom,
+                        const HexVariant &hex, std::size_t &length,
+                        LineResult &result) {
+  // 'S', the kind, the count and the shortest address.
+  if (window < 8 || piece[0] != 'S') {
+    return false;
+  }
+  const auto kind = static_cast<unsigned char>(piece[1] - '1');
+  if (kind > 2) {
+    return false;
+  }
+  const std::size_t addressDigits = 2 * std::size_t{kind} + 4;
+  const std::size_t dataStart = 4 + addressDigits;
+  if (window < dataStart) {
+    return false;
+  }
+  const std::int64_t count = readHexField(piece + 2, 2);
+  const std::int64_t address = readHexField(piece + 4, addressDigits);
+  const std::int64_t dataBytes =
+      count - static_cast<std::int64_t>(addressDigits / 2) - 1;
+  // A negative count or address fails here too.
+  if (dataBytes <= 0 || address < 0 ||
+      address >= static_cast<std::int64_t>(romImageBytes)) {
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(dataBytes);
+  const auto addr = static_cast<std::size_t>(address);
+  if (n > romImageBytes - addr || 2 * n > window - dataStart) {
+    return false;
+  }
+  if (hex.decode(piece + dataStart, n, rom.data() + addr) != n) {
+    result = LineResult::syntaxError;
+    return true;
+  }
+  // Usually the checksum and the line end follow: a short look first.
+  std::size_t position = dataStart + 2 * n;
+  const std::size_t near = window - position < 4 ? window : position + 4;
+  while (position < near && piece[position] != '\n') {
+    ++position;
+  }
+  if (position == near && near < window) {
+    const char *newline = static_cast<const char *>(
+        std::memchr(piece + near, '\n', window - near));
+    position =
+        newline != nullptr ? static_cast<std::size_t>(newline - piece) : window;
+  }
+  length = position < window ? position + 1 : window;
+  result = LineResult::next;
+  return true;
 }
 
 // Appends up to `room` bytes from `in`; returns the count, 0 at the end of
@@ -211,42 +270,52 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
 
   for (;;) {
     std::size_t available = end - begin;
-    const char *newline = static_cast<const char *>(
-        std::memchr(buffer.data() + begin, '\n',
-                    available < maxPiece ? available : maxPiece));
-
-    // Top up until the next piece is whole: a line feed in reach, a full
-    // 999 bytes, or the end of the file.
-    while (newline == nullptr && available < maxPiece && !atEof) {
-      if (begin > 0) {
-        std::memmove(buffer.data(), buffer.data() + begin, available);
-        begin = 0;
-        end = available;
+    if (available < maxPiece && !atEof) {
+      // Top up until the next piece is whole: a line feed in reach, a full
+      // 999 bytes, or the end of the file. No more than that, so a pipe
+      // whose writer stays open after the end record does not stall.
+      const char *newline = static_cast<const char *>(
+          std::memchr(buffer.data() + begin, '\n', available));
+      while (newline == nullptr && available < maxPiece && !atEof) {
+        if (begin > 0) {
+          std::memmove(buffer.data(), buffer.data() + begin, available);
+          begin = 0;
+          end = available;
+        }
+        const long got = readSome(in, buffer.data() + end, buffer.size() - end);
+        if (got < 0) {
+          return loadReadError;
+        }
+        if (got == 0) {
+          atEof = true;
+        }
+        end += static_cast<std::size_t>(got);
+        const std::size_t scanned = available;
+        available = end - begin;
+        const std::size_t reach = available < maxPiece ? available : maxPiece;
+        newline = static_cast<const char *>(std::memchr(
+            buffer.data() + begin + scanned, '\n', reach - scanned));
       }
-      const long got = readSome(in, buffer.data() + end, buffer.size() - end);
-      if (got < 0) {
-        return loadReadError;
-      }
-      if (got == 0) {
-        atEof = true;
-      }
-      end += static_cast<std::size_t>(got);
-      const std::size_t scanned = available;
-      available = end - begin;
-      const std::size_t reach = available < maxPiece ? available : maxPiece;
-      newline = static_cast<const char *>(
-          std::memchr(buffer.data() + begin + scanned, '\n', reach - scanned));
     }
-
     if (available == 0) {
       return loadOk;
     }
-    const std::size_t length =
-        newline != nullptr
-            ? static_cast<std::size_t>(newline - (buffer.data() + begin)) + 1
-            : (available < maxPiece ? available : maxPiece);
 
-    switch (handleLine(buffer.data() + begin, length, rom, hex)) {
+    // The piece is the window up to and including its first line feed, or
+    // the whole window; every byte of it is in the buffer.
+    const char *piece = buffer.data() + begin;
+    const std::size_t window = available < maxPiece ? available : maxPiece;
+    std::size_t length = 0;
+    LineResult result = LineResult::next;
+    if (!handleCommonRecord(piece, window, rom, hex, length, result)) {
+      const char *newline =
+          static_cast<const char *>(std::memchr(piece, '\n', window));
+      length = newline != nullptr
+                   ? static_cast<std::size_t>(newline - piece) + 1
+                   : window;
+      result = handleLine(piece, length, rom, hex);
+    }
+    switch (result) {
     case LineResult::next:
       break;
     case LineResult::end:
