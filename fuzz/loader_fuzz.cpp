@@ -1,6 +1,6 @@
 // libFuzzer harness: any bytes, loaded through a real FILE stream, must give
-// outcome 0, 1 or 2, cells of byte values only, the same result when loaded
-// again, and the same outcome and image as the plain reference loader.
+// outcome 0, 1 or 2, the same result when loaded again, and the same outcome
+// and image as the plain reference loader.
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,16 +32,6 @@ void fail(const char *what) {
   std::abort();
 }
 
-// The image is a plain global array: per-load address checks add nothing.
-__attribute__((no_sanitize("address"))) bool
-onlyByteValues(const kestro::RomImage &rom) {
-  std::uint32_t bits = 0;
-  for (const std::uint32_t cell : rom) {
-    bits |= cell;
-  }
-  return bits <= 0xFF;
-}
-
 int load(std::FILE *file, kestro::RomImage &rom,
          int (*loader)(std::FILE *, kestro::RomImage &)) {
   std::memset(rom.data(), 0, sizeof rom); // one intercepted call under ASan
@@ -63,9 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   const int outcome = load(file, first, kestro::loadObjectFile);
   if (outcome < 0 || outcome > 2) {
     fail("outcome outside 0..2");
-  }
-  if (!onlyByteValues(first)) {
-    fail("a cell holds more than a byte");
   }
   if (load(file, second, kestro::loadObjectFile) != outcome ||
       std::memcmp(second.data(), first.data(), sizeof first) != 0) {

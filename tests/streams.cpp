@@ -83,8 +83,8 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
   for (std::size_t cell = 0; cell < romImageBytes; ++cell) {
     if ((*expected.rom)[cell] != (*actual.rom)[cell]) {
       return ::testing::AssertionFailure()
-             << "cell " << cell << " holds " << (*actual.rom)[cell]
-             << ", expected " << (*expected.rom)[cell];
+             << "cell " << cell << " holds " << unsigned{(*actual.rom)[cell]}
+             << ", expected " << unsigned{(*expected.rom)[cell]};
     }
   }
   return ::testing::AssertionSuccess();
@@ -97,8 +97,8 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
     const std::uint32_t want = found == expected.end() ? 0 : found->second;
     if (rom[address] != want) {
       return ::testing::AssertionFailure()
-             << "cell 0x" << std::hex << address << " holds 0x" << rom[address]
-             << ", want 0x" << want;
+             << "cell 0x" << std::hex << address << " holds 0x"
+             << unsigned{rom[address]} << ", want 0x" << want;
     }
   }
   return ::testing::AssertionSuccess();
