@@ -14,12 +14,12 @@ mkdir sub && touch sub/x.s19
 
 # shellcheck source=/dev/null
 source "$completion" || exit 1
-spec=$(complete -p kestro) || {
+compspec=$(complete -p kestro) || {
   echo "FAIL: $completion registers no completion for kestro"
   exit 1
 }
-[[ $spec =~ -F\ ([^ ]+) ]] || {
-  echo "FAIL: no completion function in: $spec"
+[[ $compspec =~ -F\ ([^ ]+) ]] || {
+  echo "FAIL: no completion function in: $compspec"
   exit 1
 }
 function=${BASH_REMATCH[1]}
