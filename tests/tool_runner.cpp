@@ -194,7 +194,18 @@ RunResult runTool(const ScratchDir &dir,
                   const RunEnvironment &environment) {
   std::vector<std::string> words{KESTRO_EMULATOR KESTRO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
-  return runProgram(dir, words, environment);
+  RunResult result = runProgram(dir, words, environment);
+  // wine under load now and then fails to start a program: status 1 and
+  // not a byte of output, which the tool itself never gives (its status 1
+  // always prints the banner or the option message). The tool did not run,
+  // so its folder is as before: launch it again.
+  for (int retry = 0;
+       retry < 2 && toolIsEmulated() && !environment.stdoutClosedPipe &&
+       result.status == 1 && result.out.empty() && result.err.empty();
+       ++retry) {
+    result = runProgram(dir, words, environment);
+  }
+  return result;
 }
 #endif
 
