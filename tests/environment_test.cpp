@@ -289,13 +289,49 @@ TEST(Environment, InputCloseFailure) {
   dir.write("app.mot", workedExample);
   dir.write("rom.dat", "earlier\n");
   RunEnvironment environment;
-  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_CLOSE_SHIM,
+  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
                            "KESTRO_FAIL_FIRST_FCLOSE=1"};
   environment.timeoutSeconds = hostileTimeout;
   const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
   EXPECT_TRUE(exitedWith(run, 2));
   EXPECT_EQ(run.out, "ERROR:file close error.\n");
   EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  }
+}
+
+// The input cut short by another process while the tool has it mapped: a
+// read error with its message, not a SIGBUS death, and nothing written.
+TEST(Environment, InputCutWhileMapped) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the preloaded library would reach the emulator";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
+  }
+#if defined(KESTRO_STATIC_TOOL)
+  GTEST_SKIP() << "a static tool takes no preloaded library";
+#endif
+  // About 1 MB of good records, far more than the 4096 bytes left.
+  std::string input;
+  while (input.size() < 1000000) {
+    input += "S1130000000102030405060708090A0B0C0D0E0F64\n";
+  }
+  input += "S9030000FC\n";
+  ScratchDir dir;
+  dir.write("app.mot", input);
+  dir.write("rom.dat", "earlier\n");
+  RunEnvironment environment;
+  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
+                           "KESTRO_CUT_MAPPED_FILE=1"};
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  EXPECT_TRUE(exitedWith(run, 2));
+  EXPECT_EQ(run.out, "ERROR:cant open the file.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("app.mot").size(), 4096U) << "the shim did not cut";
   EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
   for (std::size_t i = 1; i < outputs.size(); ++i) {
     EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];

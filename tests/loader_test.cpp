@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
+#include "tool_runner.hpp"
 
 namespace kestro::test {
 namespace {
@@ -333,6 +335,101 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   const Loaded loaded = loadFromFile(text);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, cells));
+}
+
+// Random data records, as objcopy or a linker might write them, until
+// `text` reaches `size` bytes.
+void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
+  static constexpr char digits[] = "0123456789ABCDEFabcdef";
+  while (text.size() < size) {
+    const unsigned kind = 1 + random() % 3;
+    const std::size_t bytes = random() % 251;
+    const std::size_t count = bytes + kind + 2;
+    if (count > 255) {
+      continue;
+    }
+    char header[16];
+    std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X", int(random() % 3),
+                  "", kind, count, int(2 * kind + 2),
+                  unsigned(random() % (0x10000 - bytes)));
+    text += header;
+    for (std::size_t i = 0; i < 2 * bytes + 2; ++i) {
+      text += digits[random() % 22];
+    }
+    text += random() % 4 == 0 ? "\r\n" : "\n";
+  }
+}
+
+// A file big enough to be mapped is parsed in 2 MiB regions, the pieces
+// near a region's end from a copy: each must come out as through a pipe
+// (read in blocks) and as the reference loader has it, wherever the region
+// ends fall, with an error across a region's end, with long pieces there,
+// and when the load starts part way into the file.
+TEST(LoadObjectFile, MappedFileLoadsAsThroughAPipe) {
+  constexpr std::size_t region = std::size_t{2} << 20;
+  const struct {
+    const char *name;
+    std::string atSeam;     // lines that start `before` bytes before the seam
+    std::size_t startAfter; // bytes of junk before the load's position
+    int outcome;
+  } rows[] = {
+      {"records across the seam", "", 0, loadOk},
+      {"bad digit across the seam", "S113000000010203040506070809G\n", 0,
+       loadSyntaxError},
+      {"999-byte piece across the seam",
+       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, loadOk},
+      {"999-byte end record across the seam",
+       padded("S9030000FC", 998, ' ') + "\n", 0, loadOk},
+      {"long line across the seam", std::string(1500, ' ') + "S9\n", 0,
+       loadSyntaxError},
+      {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
+  };
+  std::mt19937 random(5);
+  for (const auto &row : rows) {
+    for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
+      SCOPED_TRACE(::testing::Message() << row.name << ", " << before);
+      const std::size_t seam = region - row.startAfter;
+      std::string text;
+      appendRecords(text, seam - 2500, random);
+      // Three S0 lines up to `before` bytes before the seam.
+      const std::size_t fill = seam - before - text.size();
+      for (const std::size_t line :
+           {fill / 3, fill / 3, fill - 2 * (fill / 3)}) {
+        text += "S0" + std::string(line - 3, 'x') + "\n";
+      }
+      text += row.atSeam;
+      appendRecords(text, region + 3000, random);
+      text += "S9030000FC\n";
+
+      const Loaded reference = loadFromFile(text, referenceLoad);
+      EXPECT_EQ(reference.outcome, row.outcome);
+#if !defined(_WIN32)
+      EXPECT_TRUE(sameLoad(reference, loadFromPipe(text, 3))) << "pipe";
+#endif
+      if (row.startAfter == 0) {
+        EXPECT_TRUE(sameLoad(reference, loadFromFile(text))) << "mapped file";
+      }
+#if !defined(_WIN32)
+      else {
+        Loaded mapped;
+        std::FILE *file = scratchFile();
+        ASSERT_NE(file, nullptr);
+        const std::string junk(row.startAfter, '#');
+        std::fwrite(junk.data(), 1, junk.size(), file);
+        std::fwrite(text.data(), 1, text.size(), file);
+        // The loader reads the descriptor from its position: put it there
+        // (fseek() would leave it at the end of stdio's read-ahead).
+        std::fflush(file);
+        ASSERT_EQ(
+            lseek(fileno(file), static_cast<off_t>(junk.size()), SEEK_SET),
+            static_cast<off_t>(junk.size()));
+        mapped.outcome = loadObjectFile(file, *mapped.rom);
+        std::fclose(file);
+        EXPECT_TRUE(sameLoad(reference, mapped)) << "mapped from part way";
+      }
+#endif
+    }
+  }
 }
 
 // A bad digit deep in a long run, at every offset: the bytes before it are

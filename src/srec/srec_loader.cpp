@@ -29,7 +29,12 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csetjmp>
+#include <csignal>
 #endif
 
 #include "hex/hex.hpp"
@@ -43,6 +48,11 @@ constexpr std::size_t maxPiece = memLineSize - 1;
 
 // Large reads keep the system-call count per input megabyte small.
 constexpr std::size_t readBlockSize = std::size_t{64} * 1024;
+
+// A regular file with more than this left is mapped instead of read: the
+// kernel then copies nothing. Below it, one or two reads cost less than
+// setting up and tearing down the mapping.
+constexpr std::size_t mapThreshold = std::size_t{256} * 1024;
 
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -238,6 +248,137 @@ long readSome(std::FILE *in, char *into, std::size_t room) {
   }
 }
 
+// Handles the piece at the start of `available` bytes, all of them in
+// memory up to the piece's end: the bytes up to and including the first line
+// feed among the first 999, or those 999 bytes. Sets `length` to its size.
+LineResult nextPiece(const char *piece, std::size_t available, RomImage &rom,
+                     const HexVariant &hex, std::size_t &length) {
+  const std::size_t window = available < maxPiece ? available : maxPiece;
+  LineResult result = LineResult::next;
+  if (!handleCommonRecord(piece, window, rom, hex, length, result)) {
+    const char *newline =
+        static_cast<const char *>(std::memchr(piece, '\n', window));
+    length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
+                                : window;
+    result = handleLine(piece, length, rom, hex);
+  }
+  return result;
+}
+
+int outcomeOf(LineResult result) {
+  switch (result) {
+  case LineResult::syntaxError:
+    return loadSyntaxError;
+  case LineResult::rangeError:
+    return loadRangeError;
+  default:
+    return loadOk;
+  }
+}
+
+#if !defined(_WIN32)
+constexpr int notMapped = -1;
+
+// The mapping is parsed in regions of this size, and each region is given
+// back before the next one is touched, so the resident set stays small
+// however large the file. 2 MiB: the kernel may map a file's pages in huge
+// pages of that size; a multiple of every page size.
+constexpr std::size_t regionSize = std::size_t{2} << 20;
+
+// Loads the `size` bytes at `map` + `skip`. The pieces that start within
+// one piece of a region's end are parsed from a copy, made before the region
+// is given back; every other piece lies inside its region.
+int loadMapped(char *map, std::size_t skip, std::size_t size, RomImage &rom,
+               const HexVariant &hex) {
+  const std::size_t total = skip + size;
+  std::size_t released = 0;
+  std::size_t position = skip;
+  static std::array<char, 2 * maxPiece> seam;
+  while (position < total) {
+    const std::size_t regionEnd = (position / regionSize + 1) * regionSize;
+    std::size_t length = 0;
+    if (regionEnd - position >= maxPiece || regionEnd >= total) {
+      const LineResult result =
+          nextPiece(map + position, total - position, rom, hex, length);
+      if (result != LineResult::next) {
+        return outcomeOf(result);
+      }
+      position += length;
+      continue;
+    }
+    const std::size_t tail = regionEnd - position;
+    const std::size_t more =
+        total - regionEnd < maxPiece ? total - regionEnd : maxPiece;
+    std::memcpy(seam.data(), map + position, tail);
+    ::madvise(map + released, regionEnd - released, MADV_DONTNEED);
+    released = regionEnd;
+    std::memcpy(seam.data() + tail, map + regionEnd, more);
+    // Each piece here sees what it would see in the mapping: 999 bytes, or
+    // what is left of the file when that is less.
+    std::size_t done = 0;
+    while (done < tail) {
+      const LineResult result =
+          nextPiece(seam.data() + done, tail + more - done, rom, hex, length);
+      if (result != LineResult::next) {
+        return outcomeOf(result);
+      }
+      done += length;
+    }
+    position += done;
+  }
+  return loadOk;
+}
+
+// Where a SIGBUS during the mapped load returns to: another process cut the
+// file short under the mapping. The tool has one thread.
+sigjmp_buf busReturn;
+
+extern "C" void onBusError(int) { siglongjmp(busReturn, 1); }
+
+// Loads a regular file by mapping what is left of it from the descriptor's
+// position; notMapped, having read nothing, when it is no such file, too
+// small, or cannot be mapped. A file cut short while it is being loaded is a
+// read error, not a SIGBUS death.
+int loadMappedFile(std::FILE *in, RomImage &rom, const HexVariant &hex) {
+  const int fd = fileno(in);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return notMapped;
+  }
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (position < 0 || position > info.st_size) {
+    return notMapped;
+  }
+  // In 64 bits: off_t and size_t may differ in width.
+  const auto left = static_cast<std::uint64_t>(info.st_size - position);
+  if (left <= mapThreshold || left > SIZE_MAX / 2) {
+    return notMapped;
+  }
+  const auto pageMask = static_cast<off_t>(::sysconf(_SC_PAGESIZE)) - 1;
+  const off_t mapStart = position & ~pageMask;
+  const auto skip = static_cast<std::size_t>(position - mapStart);
+  const auto size = static_cast<std::size_t>(left);
+  void *map =
+      ::mmap(nullptr, skip + size, PROT_READ, MAP_PRIVATE, fd, mapStart);
+  if (map == MAP_FAILED) {
+    return notMapped;
+  }
+
+  struct sigaction onBus {};
+  struct sigaction before {};
+  onBus.sa_handler = onBusError;
+  sigemptyset(&onBus.sa_mask);
+  ::sigaction(SIGBUS, &onBus, &before);
+  const int outcome =
+      sigsetjmp(busReturn, 1) == 0
+          ? loadMapped(static_cast<char *>(map), skip, size, rom, hex)
+          : loadReadError;
+  ::sigaction(SIGBUS, &before, nullptr);
+  ::munmap(map, skip + size);
+  return outcome;
+}
+#endif
+
 } // namespace
 
 std::size_t skipSpace(std::string_view text) {
@@ -262,6 +403,12 @@ bool isHexString(std::string_view text) {
 
 int loadObjectFile(std::FILE *in, RomImage &rom) {
   const HexVariant &hex = hexCodec();
+#if !defined(_WIN32)
+  const int mapped = loadMappedFile(in, rom, hex);
+  if (mapped != notMapped) {
+    return mapped;
+  }
+#endif
   // Room for one block after a carried-over partial piece.
   static std::array<char, readBlockSize + maxPiece> buffer;
   std::size_t begin = 0;
@@ -300,30 +447,11 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
     if (available == 0) {
       return loadOk;
     }
-
-    // The piece is the window up to and including its first line feed, or
-    // the whole window; every byte of it is in the buffer.
-    const char *piece = buffer.data() + begin;
-    const std::size_t window = available < maxPiece ? available : maxPiece;
     std::size_t length = 0;
-    LineResult result = LineResult::next;
-    if (!handleCommonRecord(piece, window, rom, hex, length, result)) {
-      const char *newline =
-          static_cast<const char *>(std::memchr(piece, '\n', window));
-      length = newline != nullptr
-                   ? static_cast<std::size_t>(newline - piece) + 1
-                   : window;
-      result = handleLine(piece, length, rom, hex);
-    }
-    switch (result) {
-    case LineResult::next:
-      break;
-    case LineResult::end:
-      return loadOk;
-    case LineResult::syntaxError:
-      return loadSyntaxError;
-    case LineResult::rangeError:
-      return loadRangeError;
+    const LineResult result =
+        nextPiece(buffer.data() + begin, available, rom, hex, length);
+    if (result != LineResult::next) {
+      return outcomeOf(result);
     }
     begin += length;
   }
