@@ -45,9 +45,9 @@ extern "C" int fclose(std::FILE *stream) {
   return result;
 }
 
-extern "C" void *mmap(void *addr, std::size_t length, int prot, int flags,
-                      int fd, off_t offset) {
-  void *map = realMap(addr, length, prot, flags, fd, offset);
+extern "C" void *mmap(void *addr, std::size_t len, int prot, int flags, int fd,
+                      off_t offset) {
+  void *map = realMap(addr, len, prot, flags, fd, offset);
   if (map != MAP_FAILED && fd >= 0 &&
       std::getenv("KESTRO_CUT_MAPPED_FILE") != nullptr) {
     char path[64];
