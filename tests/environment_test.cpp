@@ -273,28 +273,35 @@ TEST(Environment, OutputsThroughLinks) {
   }
 }
 
-// The input's close fails (a preloaded fclose()): the load is not trusted,
-// nothing is written.
-TEST(Environment, InputCloseFailure) {
+// Why a fault cannot be preloaded into the tool here, or null when it can.
+const char *noPreloadReason() {
   if (toolIsEmulated()) {
-    GTEST_SKIP() << "the preloaded library would reach the emulator";
+    return "the preloaded library would reach the emulator";
   }
   if (sanitized) {
-    GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
+    return "AddressSanitizer must be the first preloaded library";
   }
 #if defined(KESTRO_STATIC_TOOL)
-  GTEST_SKIP() << "a static tool takes no preloaded library";
+  return "a static tool takes no preloaded library";
+#else
+  return nullptr;
 #endif
-  ScratchDir dir;
-  dir.write("app.mot", workedExample);
+}
+
+// Runs the tool on `input` with the fault named by `variable` preloaded,
+// in a folder whose rom.dat is left from an earlier run; the run must end
+// with status 2 and `message`, and leave every output as it was.
+void expectRejectedWithFault(const std::string &input, const char *variable,
+                             std::string_view message, ScratchDir &dir) {
+  dir.write("app.mot", input);
   dir.write("rom.dat", "earlier\n");
   RunEnvironment environment;
   environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
-                           "KESTRO_FAIL_FIRST_FCLOSE=1"};
+                           std::string(variable) + "=1"};
   environment.timeoutSeconds = hostileTimeout;
   const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
   EXPECT_TRUE(exitedWith(run, 2));
-  EXPECT_EQ(run.out, "ERROR:file close error.\n");
+  EXPECT_EQ(run.out, message);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
   for (std::size_t i = 1; i < outputs.size(); ++i) {
@@ -302,18 +309,23 @@ TEST(Environment, InputCloseFailure) {
   }
 }
 
+// The input's close fails (a preloaded fclose()): the load is not trusted,
+// nothing is written.
+TEST(Environment, InputCloseFailure) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  ScratchDir dir;
+  expectRejectedWithFault(workedExample, "KESTRO_FAIL_FIRST_FCLOSE",
+                          "ERROR:file close error.\n", dir);
+}
+
 // The input cut short by another process while the tool has it mapped: a
 // read error with its message, not a SIGBUS death, and nothing written.
 TEST(Environment, InputCutWhileMapped) {
-  if (toolIsEmulated()) {
-    GTEST_SKIP() << "the preloaded library would reach the emulator";
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
   }
-  if (sanitized) {
-    GTEST_SKIP() << "AddressSanitizer must be the first preloaded library";
-  }
-#if defined(KESTRO_STATIC_TOOL)
-  GTEST_SKIP() << "a static tool takes no preloaded library";
-#endif
   // About 1 MB of good records, far more than the 4096 bytes left.
   std::string input;
   while (input.size() < 1000000) {
@@ -321,21 +333,9 @@ TEST(Environment, InputCutWhileMapped) {
   }
   input += "S9030000FC\n";
   ScratchDir dir;
-  dir.write("app.mot", input);
-  dir.write("rom.dat", "earlier\n");
-  RunEnvironment environment;
-  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
-                           "KESTRO_CUT_MAPPED_FILE=1"};
-  environment.timeoutSeconds = hostileTimeout;
-  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
-  EXPECT_TRUE(exitedWith(run, 2));
-  EXPECT_EQ(run.out, "ERROR:cant open the file.\n");
-  EXPECT_EQ(run.err, "");
+  expectRejectedWithFault(input, "KESTRO_CUT_MAPPED_FILE",
+                          "ERROR:cant open the file.\n", dir);
   EXPECT_EQ(dir.read("app.mot").size(), 4096U) << "the shim did not cut";
-  EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
-  for (std::size_t i = 1; i < outputs.size(); ++i) {
-    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
-  }
 }
 
 // ulimit -v over a range. Below some limit the kernel or the C start-up
