@@ -104,22 +104,18 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   }
   ++cursor;
 
-  if (length - cursor < 2) {
+  // Count and address: complete fields of digits, or a syntax error.
+  if (length - cursor < 2 || !isHexString({line + cursor, 2})) {
     return LineResult::syntaxError;
   }
   const std::int64_t count = readHexField(line + cursor, 2);
-  if (count < 0) {
-    return LineResult::syntaxError;
-  }
   cursor += 2;
 
-  if (length - cursor < addressDigits) {
+  if (length - cursor < addressDigits ||
+      !isHexString({line + cursor, addressDigits})) {
     return LineResult::syntaxError;
   }
   const std::int64_t address = readHexField(line + cursor, addressDigits);
-  if (address < 0) {
-    return LineResult::syntaxError;
-  }
   cursor += addressDigits;
 
   // The count covers the address, the data and the checksum byte.
