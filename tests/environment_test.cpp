@@ -320,24 +320,6 @@ TEST(Environment, InputCloseFailure) {
                           "ERROR:file close error.\n", dir);
 }
 
-// The input cut short by another process while the tool has it mapped: a
-// read error with its message, not a SIGBUS death, and nothing written.
-TEST(Environment, InputCutWhileMapped) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  // About 1 MB of good records, far more than the 4096 bytes left.
-  std::string input;
-  while (input.size() < 1000000) {
-    input += "S1130000000102030405060708090A0B0C0D0E0F64\n";
-  }
-  input += "S9030000FC\n";
-  ScratchDir dir;
-  expectRejectedWithFault(input, "KESTRO_CUT_MAPPED_FILE",
-                          "ERROR:cant open the file.\n", dir);
-  EXPECT_EQ(dir.read("app.mot").size(), 4096U) << "the shim did not cut";
-}
-
 // ulimit -v over a range. Below some limit the kernel or the C start-up
 // cannot even set up the process (a signal, or the dynamic loader's status
 // 127) and the tool has no say. From the first limit at which the tool's

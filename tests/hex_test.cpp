@@ -153,6 +153,39 @@ TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
   }
 }
 
+// strtoll's reading of the first `pairs` digit pairs of `text`, or -1 when
+// one of those digits is no hexadecimal digit. (long long: a long of 32 bits
+// cannot hold 8 digits.)
+long long strtollField(const char *text, unsigned pairs) {
+  const std::string field(text, std::size_t{2} * pairs);
+  for (const char c : field) {
+    if (static_cast<unsigned char>(c) >= 0x80 || std::isxdigit(c) == 0) {
+      return -1;
+    }
+  }
+  return std::strtoll(field.c_str(), nullptr, 16);
+}
+
+// The field reader takes all 8 bytes as one word: every byte value at every
+// position, inside the field (a bad digit) and beyond it (ignored).
+TEST(HexPlain, ReadsFieldsAsStrtolDoes) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 64; ++round) {
+    const std::vector<char> base = randomDigits(random, 4, "Ulm"[round % 3]);
+    for (std::size_t position = 0; position < base.size(); ++position) {
+      for (int c = 0; c < 256; ++c) {
+        std::vector<char> text = base;
+        text[position] = static_cast<char>(c);
+        for (unsigned pairs = 1; pairs <= 4; ++pairs) {
+          ASSERT_EQ(hexFieldValue(text.data(), pairs),
+                    strtollField(text.data(), pairs))
+              << std::string(text.begin(), text.end()) << " pairs " << pairs;
+        }
+      }
+    }
+  }
+}
+
 TEST(HexPlain, DecodeStopsAtTheFirstBadPair) {
   const struct {
     std::string_view digits;

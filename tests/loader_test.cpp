@@ -360,12 +360,11 @@ void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
   }
 }
 
-// A file big enough to be mapped is parsed in 2 MiB regions, the pieces
-// near a region's end from a copy: each must come out as through a pipe
-// (read in blocks) and as the reference loader has it, wherever the region
-// ends fall, with an error across a region's end, with long pieces there,
-// and when the load starts part way into the file.
-TEST(LoadObjectFile, MappedFileLoadsAsThroughAPipe) {
+// A file of many read blocks with odd pieces (an error, 999-byte pieces, a
+// long line) starting 1 to 999 bytes before the 2 MiB mark: it must come
+// out as through a pipe (writes of random sizes) and as the reference
+// loader has it, also when the load starts part way into the file.
+TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
   constexpr std::size_t region = std::size_t{2} << 20;
   const struct {
     const char *name;
@@ -407,11 +406,11 @@ TEST(LoadObjectFile, MappedFileLoadsAsThroughAPipe) {
       EXPECT_TRUE(sameLoad(reference, loadFromPipe(text, 3))) << "pipe";
 #endif
       if (row.startAfter == 0) {
-        EXPECT_TRUE(sameLoad(reference, loadFromFile(text))) << "mapped file";
+        EXPECT_TRUE(sameLoad(reference, loadFromFile(text))) << "file";
       }
 #if !defined(_WIN32)
       else {
-        Loaded mapped;
+        Loaded partWay;
         std::FILE *file = scratchFile();
         ASSERT_NE(file, nullptr);
         const std::string junk(row.startAfter, '#');
@@ -423,9 +422,9 @@ TEST(LoadObjectFile, MappedFileLoadsAsThroughAPipe) {
         ASSERT_EQ(
             lseek(fileno(file), static_cast<off_t>(junk.size()), SEEK_SET),
             static_cast<off_t>(junk.size()));
-        mapped.outcome = loadObjectFile(file, *mapped.rom);
+        partWay.outcome = loadObjectFile(file, *partWay.rom);
         std::fclose(file);
-        EXPECT_TRUE(sameLoad(reference, mapped)) << "mapped from part way";
+        EXPECT_TRUE(sameLoad(reference, partWay)) << "from part way";
       }
 #endif
     }

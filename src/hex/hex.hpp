@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "image/rom_image.hpp"
@@ -40,6 +42,62 @@ constexpr int hexPairValue(const char *digits) {
   const int high = hexDigitValue(digits[0]);
   const int low = hexDigitValue(digits[1]);
   return (high | low) < 0 ? -1 : high << 4 | low;
+}
+
+// Byte swaps, for loads in a fixed byte order.
+inline std::uint64_t swapBytes(std::uint64_t value) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(value);
+#else
+  std::uint64_t swapped = 0;
+  for (int i = 0; i < 8; ++i, value >>= 8) {
+    swapped = swapped << 8 | (value & 0xFF);
+  }
+  return swapped;
+#endif
+}
+
+inline std::uint32_t swapBytes(std::uint32_t value) {
+#if defined(__GNUC__)
+  return __builtin_bswap32(value);
+#else
+  return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) |
+         value << 24;
+#endif
+}
+
+// Value of the 2 * `pairs` digits (1 to 4 pairs) that start the 8 bytes at
+// `text`, or -1 when one of them is no digit. All 8 bytes are read and
+// handled at once as one 64-bit word: no loop per digit, no table.
+inline std::int64_t hexFieldValue(const char *text, unsigned pairs) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = swapBytes(word); // the first byte lowest
+  }
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t top = 0x80 * ones;
+  // Each byte's low 7 bits; a byte with its top bit set is no digit. Sums
+  // of a 7-bit byte and a constant below 0x80 stay inside their byte, so
+  // each byte's top bit tells whether it reached the constant's complement.
+  const std::uint64_t seven = word & ~top;
+  const std::uint64_t digit =
+      (seven + (0x80 - '0') * ones) & ~(seven + (0x7F - '9') * ones);
+  const std::uint64_t folded = seven | 0x20 * ones; // 'A'..'F' as 'a'..'f'
+  const std::uint64_t letter =
+      (folded + (0x80 - 'a') * ones) & ~(folded + (0x7F - 'f') * ones) & top;
+  const std::uint64_t wanted = pairs >= 4 ? top : top >> (64 - 16 * pairs);
+  if (((digit | letter) & ~word & wanted) != wanted) {
+    return -1;
+  }
+  // Nibble values: the low 4 bits, plus 9 for a letter.
+  const std::uint64_t nibbles = (seven & 0x0F * ones) + (letter >> 7) * 9;
+  // Even byte 2k: the value of pair k; then the pairs side by side.
+  std::uint64_t bytes = (nibbles << 4 | nibbles >> 8) & 0x00FF00FF00FF00FF;
+  bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFF;
+  bytes = bytes | bytes >> 16;
+  // Pair 0, the lowest byte, is the most significant.
+  return swapBytes(static_cast<std::uint32_t>(bytes)) >> (32 - 8 * pairs);
 }
 
 // Two-digit spellings of every byte value.

@@ -1,6 +1,6 @@
-// The AVX2 variant: 16 bytes decoded, 32 spelt per step. Compiled for any
-// x86 CPU with SSE2 and picked at run time, so every function that uses
-// AVX2 carries its own target attribute.
+// The AVX2 variant: 16 bytes decoded per step (64 per validity check), 32
+// spelt per step. Compiled for any x86 CPU with SSE2 and picked at run
+// time, so every function that uses AVX2 carries its own target attribute.
 #include "hex/hex_variants.hpp"
 
 #if defined(KESTRO_HEX_AVX2)
@@ -9,6 +9,7 @@
 #include "hex/hex_x86.hpp"
 
 #define KESTRO_AVX2 __attribute__((target("avx2")))
+#define KESTRO_INLINE inline __attribute__((always_inline))
 
 namespace kestro {
 namespace {
@@ -47,6 +48,44 @@ KESTRO_AVX2 bool allDigits(__m256i shared) {
              _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) == 0;
 }
 
+// Bytes at..at+32 from their 64 digits: two steps, one check, one store.
+// False, with nothing stored, on a bad digit.
+KESTRO_AVX2 KESTRO_INLINE bool decode32(RomCell *cells, const char *digits,
+                                        std::size_t at) {
+  __m256i shared = _mm256_set1_epi8(-1);
+  const __m256i first = decodePairs16(digits + 2 * at, shared);
+  const __m256i second = decodePairs16(digits + 2 * at + 32, shared);
+  if (!allDigits(shared)) {
+    return false;
+  }
+  // The pack works within 128-bit halves: quads 0 2 1 3 are in order.
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(cells + at),
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+  return true;
+}
+
+// Bytes at..at+64 from their 128 digits: four steps, one check.
+KESTRO_AVX2 KESTRO_INLINE bool decode64(RomCell *cells, const char *digits,
+                                        std::size_t at) {
+  __m256i shared = _mm256_set1_epi8(-1);
+  const char *from = digits + 2 * at;
+  const __m256i first = decodePairs16(from, shared);
+  const __m256i second = decodePairs16(from + 32, shared);
+  const __m256i third = decodePairs16(from + 64, shared);
+  const __m256i fourth = decodePairs16(from + 96, shared);
+  if (!allDigits(shared)) {
+    return false;
+  }
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(cells + at),
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(cells + at + 32),
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(third, fourth), 0xD8));
+  return true;
+}
+
 // Digit characters of 32 nibble values 0..15.
 KESTRO_AVX2 __m256i spellNibbles32(__m256i nibbles, char gap) {
   const __m256i letters = _mm256_and_si256(
@@ -65,44 +104,49 @@ bool cpuHasAvx2() {
 
 KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
                                    RomCell *cells) {
+  std::size_t at = 0;
+  if (n >= 32) {
+    // Four steps per check, then two, then two more overlapping the steps
+    // before, which store the same bytes again: no tail.
+    for (; n - at >= 64; at += 64) {
+      if (!decode64(cells, digits, at)) {
+        goto bad;
+      }
+    }
+    if (n - at >= 32) {
+      if (!decode32(cells, digits, at)) {
+        goto bad;
+      }
+      at += 32;
+    }
+    // The bytes before `at` were good: a bad digit lies past them.
+    if (at == n || decode32(cells, digits, n - 32)) {
+      return n;
+    }
+    goto bad;
+  }
   if (n < 16) {
     return decodeSse2(digits, n, cells);
   }
-  // Pair by pair from a group with a bad digit: the bytes before it are
-  // stored, none after.
-  const auto fallBack = [&](std::size_t at) {
-    return at + decodePlain(digits + 2 * at, n - at, cells + at);
-  };
-  const __m256i none = _mm256_set1_epi8(-1);
-  std::size_t at = 0;
-  // Two steps per check and store.
-  for (; at + 32 <= n; at += 32) {
-    __m256i shared = none;
-    const __m256i first = decodePairs16(digits + 2 * at, shared);
-    const __m256i second = decodePairs16(digits + 2 * at + 32, shared);
+  // 16 to 31: two steps, the second overlapping the first.
+  for (;;) {
+    __m256i shared = _mm256_set1_epi8(-1);
+    const __m256i pairs = decodePairs16(digits + 2 * at, shared);
     if (!allDigits(shared)) {
-      return fallBack(at);
+      goto bad;
     }
-    // The pack works within 128-bit halves: quads 0 2 1 3 are in order.
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(cells + at),
-        _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
-  }
-  // At most two steps more, the last overlapping the one before instead of
-  // leaving a tail.
-  while (at < n) {
-    const std::size_t step = at + 16 <= n ? at : n - 16;
-    __m256i shared = none;
-    const __m256i pairs = decodePairs16(digits + 2 * step, shared);
-    if (!allDigits(shared)) {
-      return fallBack(step);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + step),
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
                      _mm256_castsi256_si128(_mm256_permute4x64_epi64(
                          _mm256_packus_epi16(pairs, pairs), 0x08)));
-    at = step + 16;
+    if (at == n - 16) {
+      return n;
+    }
+    at = n - 16;
   }
-  return n;
+bad:
+  // Pair by pair from the group with the bad digit: the bytes before it
+  // are stored, none after.
+  return at + decodePlain(digits + 2 * at, n - at, cells + at);
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,

@@ -29,12 +29,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <csetjmp>
-#include <csignal>
 #endif
 
 #include "hex/hex.hpp"
@@ -46,13 +41,12 @@ namespace {
 constexpr std::size_t memLineSize = 1000;
 constexpr std::size_t maxPiece = memLineSize - 1;
 
-// Large reads keep the system-call count per input megabyte small.
-constexpr std::size_t readBlockSize = std::size_t{64} * 1024;
+// Large reads keep the system-call count per input megabyte small; 128 KiB
+// still stays in the cache between the kernel's copy and the parse.
+constexpr std::size_t readBlockSize = std::size_t{128} * 1024;
 
-// A regular file with more than this left is mapped instead of read: the
-// kernel then copies nothing. Below it, one or two reads cost less than
-// setting up and tearing down the mapping.
-constexpr std::size_t mapThreshold = std::size_t{256} * 1024;
+// Reads are placed in the buffer by the stream offset modulo this: a page.
+constexpr std::size_t copyAlignment = 4096;
 
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -156,35 +150,41 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   return LineResult::next;
 }
 
-// The common record, handled before its piece's end is known: a data
-// record right at the piece start whose count and address are digits, whose
-// run lies in the image and ends inside `window`. Its header holds no line
-// feed, so the piece ends past the header; a line feed among the data digits
+// The digits of a data record's run and the cells they go to.
+struct Run {
+  const char *digits;
+  RomCell *cells;
+  std::size_t n;
+};
+
+// The common record, parsed before its piece's end is known: a data record
+// right at the piece start whose count and address are digits, whose run
+// lies in the image and ends inside `window`. Its header holds no line feed,
+// so the piece ends past the header; a line feed among the data digits
 // stops the decoding as a bad digit would, which is the syntax error the
-// shorter piece gives too, with the same bytes stored before it; so the line
-// feed is looked for only past the last data byte. False, with nothing
-// stored, for any other piece.
-bool handleCommonRecord(const char *piece, std::size_t window, RomImage &rom,
-                        const HexVariant &hex, std::size_t &length,
-                        LineResult &result) {
-  // 'S', the kind, the count and the shortest address.
-  if (window < 8 || piece[0] != 'S') {
+// shorter piece gives too, with the same bytes stored before it. So the run
+// is decoded first and the line feed looked for only past its last digit,
+// in bytes the decoding has just brought into the cache. Stores nothing;
+// false for any other piece.
+[[gnu::always_inline]] inline bool parseCommonRecord(const char *piece,
+                                                     std::size_t window,
+                                                     RomImage &rom, Run &run) {
+  // 'S', the kind, the count and 8 bytes from the address on: the longest
+  // address, or the shorter ones and the first data byte, which a data
+  // record in the image has.
+  if (window < 12 || piece[0] != 'S') {
     return false;
   }
   const auto kind = static_cast<unsigned char>(piece[1] - '1');
   if (kind > 2) {
     return false;
   }
-  const std::size_t addressDigits = 2 * std::size_t{kind} + 4;
-  const std::size_t dataStart = 4 + addressDigits;
-  if (window < dataStart) {
-    return false;
-  }
-  const std::int64_t count = readHexField(piece + 2, 2);
-  const std::int64_t address = readHexField(piece + 4, addressDigits);
-  const std::int64_t dataBytes =
-      count - static_cast<std::int64_t>(addressDigits / 2) - 1;
-  // A negative count or address fails here too.
+  const unsigned addressBytes = unsigned{kind} + 2;
+  const std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
+  const int count = hexPairValue(piece + 2);
+  const std::int64_t address = hexFieldValue(piece + 4, addressBytes);
+  const int dataBytes = count - static_cast<int>(addressBytes) - 1;
+  // A count or address that is no digits fails here too.
   if (dataBytes <= 0 || address < 0 ||
       address >= static_cast<std::int64_t>(romImageBytes)) {
     return false;
@@ -194,25 +194,40 @@ bool handleCommonRecord(const char *piece, std::size_t window, RomImage &rom,
   if (n > romImageBytes - addr || 2 * n > window - dataStart) {
     return false;
   }
-  if (hex.decode(piece + dataStart, n, rom.data() + addr) != n) {
-    result = LineResult::syntaxError;
-    return true;
-  }
-  // Usually the checksum and the line end follow: a short look first.
-  std::size_t position = dataStart + 2 * n;
-  const std::size_t near = window - position < 4 ? window : position + 4;
-  while (position < near && piece[position] != '\n') {
-    ++position;
-  }
-  if (position == near && near < window) {
-    const char *newline = static_cast<const char *>(
-        std::memchr(piece + near, '\n', window - near));
-    position =
-        newline != nullptr ? static_cast<std::size_t>(newline - piece) : window;
-  }
-  length = position < window ? position + 1 : window;
-  result = LineResult::next;
+  run = {piece + dataStart, rom.data() + addr, n};
   return true;
+}
+
+// The length of a common record's piece whose run of `run.n` data bytes
+// was all digits.
+[[gnu::always_inline]] inline std::size_t
+commonRecordLength(const char *piece, std::size_t window, const Run &run) {
+  const auto position =
+      static_cast<std::size_t>(run.digits - piece) + 2 * run.n;
+  // Usually two checksum digits and the line feed follow.
+  if (window - position > 2 && piece[position + 2] == '\n' &&
+      piece[position] != '\n' && piece[position + 1] != '\n') {
+    return position + 3;
+  }
+  const char *newline = static_cast<const char *>(
+      std::memchr(piece + position, '\n', window - position));
+  return newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
+                            : window;
+}
+
+bool decodeRun(const Run &run, const HexVariant &hex) {
+  return hex.decode(run.digits, run.n, run.cells) == run.n;
+}
+
+// Any piece but a common record: the line up to its first line feed.
+LineResult handleOtherPiece(const char *piece, std::size_t window,
+                            RomImage &rom, const HexVariant &hex,
+                            std::size_t &length) {
+  const char *newline =
+      static_cast<const char *>(std::memchr(piece, '\n', window));
+  length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
+                              : window;
+  return handleLine(piece, length, rom, hex);
 }
 
 // Appends up to `room` bytes from `in`; returns the count, 0 at the end of
@@ -244,21 +259,57 @@ long readSome(std::FILE *in, char *into, std::size_t room) {
   }
 }
 
+// The stream's offset modulo copyAlignment; 0 when it has none, as a pipe.
+std::size_t startOffset(std::FILE *in) {
+  const int fd = fileno(in);
+  if (fd < 0) {
+    return 0;
+  }
+#if defined(_WIN32)
+  const long long offset = _lseeki64(fd, 0, SEEK_CUR);
+#else
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+#endif
+  return offset > 0 ? static_cast<std::size_t>(offset % copyAlignment) : 0;
+}
+
 // Handles the piece at the start of `available` bytes, all of them in
 // memory up to the piece's end: the bytes up to and including the first line
 // feed among the first 999, or those 999 bytes. Sets `length` to its size.
-LineResult nextPiece(const char *piece, std::size_t available, RomImage &rom,
-                     const HexVariant &hex, std::size_t &length) {
+[[gnu::always_inline]] inline LineResult
+nextPiece(const char *piece, std::size_t available, RomImage &rom,
+          const HexVariant &hex, std::size_t &length) {
   const std::size_t window = available < maxPiece ? available : maxPiece;
-  LineResult result = LineResult::next;
-  if (!handleCommonRecord(piece, window, rom, hex, length, result)) {
-    const char *newline =
-        static_cast<const char *>(std::memchr(piece, '\n', window));
-    length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
-                                : window;
-    result = handleLine(piece, length, rom, hex);
+  Run run{};
+  if (parseCommonRecord(piece, window, rom, run)) {
+    if (!decodeRun(run, hex)) {
+      return LineResult::syntaxError;
+    }
+    length = commonRecordLength(piece, window, run);
+    return LineResult::next;
   }
-  return result;
+  return handleOtherPiece(piece, window, rom, hex, length);
+}
+
+// Handles, in order, the pieces that start in text[0..starts), each seeing
+// up to 999 of the `available` bytes from its start (starts <= available).
+// Sets `done` to the offset past the last piece handled.
+LineResult loadPieces(const char *text, std::size_t starts,
+                      std::size_t available, RomImage &rom,
+                      const HexVariant &hex, std::size_t &done) {
+  std::size_t offset = 0;
+  while (offset < starts) {
+    std::size_t length = 0;
+    const LineResult result =
+        nextPiece(text + offset, available - offset, rom, hex, length);
+    if (result != LineResult::next) {
+      done = offset;
+      return result;
+    }
+    offset += length;
+  }
+  done = offset;
+  return LineResult::next;
 }
 
 int outcomeOf(LineResult result) {
@@ -271,109 +322,6 @@ int outcomeOf(LineResult result) {
     return loadOk;
   }
 }
-
-#if !defined(_WIN32)
-constexpr int notMapped = -1;
-
-// The mapping is parsed in regions of this size, and each region is given
-// back before the next one is touched, so the resident set stays small
-// however large the file. 2 MiB: the kernel may map a file's pages in huge
-// pages of that size; a multiple of every page size.
-constexpr std::size_t regionSize = std::size_t{2} << 20;
-
-// Loads the `size` bytes at `map` + `skip`. The pieces that start within
-// one piece of a region's end are parsed from a copy, made before the region
-// is given back; every other piece lies inside its region.
-int loadMapped(char *map, std::size_t skip, std::size_t size, RomImage &rom,
-               const HexVariant &hex) {
-  const std::size_t total = skip + size;
-  std::size_t released = 0;
-  std::size_t position = skip;
-  static std::array<char, 2 * maxPiece> seam;
-  while (position < total) {
-    const std::size_t regionEnd = (position / regionSize + 1) * regionSize;
-    std::size_t length = 0;
-    if (regionEnd - position >= maxPiece || regionEnd >= total) {
-      const LineResult result =
-          nextPiece(map + position, total - position, rom, hex, length);
-      if (result != LineResult::next) {
-        return outcomeOf(result);
-      }
-      position += length;
-      continue;
-    }
-    const std::size_t tail = regionEnd - position;
-    const std::size_t more =
-        total - regionEnd < maxPiece ? total - regionEnd : maxPiece;
-    std::memcpy(seam.data(), map + position, tail);
-    ::madvise(map + released, regionEnd - released, MADV_DONTNEED);
-    released = regionEnd;
-    std::memcpy(seam.data() + tail, map + regionEnd, more);
-    // Each piece here sees what it would see in the mapping: 999 bytes, or
-    // what is left of the file when that is less.
-    std::size_t done = 0;
-    while (done < tail) {
-      const LineResult result =
-          nextPiece(seam.data() + done, tail + more - done, rom, hex, length);
-      if (result != LineResult::next) {
-        return outcomeOf(result);
-      }
-      done += length;
-    }
-    position += done;
-  }
-  return loadOk;
-}
-
-// Where a SIGBUS during the mapped load returns to: another process cut the
-// file short under the mapping. The tool has one thread.
-sigjmp_buf busReturn;
-
-extern "C" void onBusError(int) { siglongjmp(busReturn, 1); }
-
-// Loads a regular file by mapping what is left of it from the descriptor's
-// position; notMapped, having read nothing, when it is no such file, too
-// small, or cannot be mapped. A file cut short while it is being loaded is a
-// read error, not a SIGBUS death.
-int loadMappedFile(std::FILE *in, RomImage &rom, const HexVariant &hex) {
-  const int fd = fileno(in);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return notMapped;
-  }
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  if (position < 0 || position > info.st_size) {
-    return notMapped;
-  }
-  // In 64 bits: off_t and size_t may differ in width.
-  const auto left = static_cast<std::uint64_t>(info.st_size - position);
-  if (left <= mapThreshold || left > SIZE_MAX / 2) {
-    return notMapped;
-  }
-  const auto pageMask = static_cast<off_t>(::sysconf(_SC_PAGESIZE)) - 1;
-  const off_t mapStart = position & ~pageMask;
-  const auto skip = static_cast<std::size_t>(position - mapStart);
-  const auto size = static_cast<std::size_t>(left);
-  void *map =
-      ::mmap(nullptr, skip + size, PROT_READ, MAP_PRIVATE, fd, mapStart);
-  if (map == MAP_FAILED) {
-    return notMapped;
-  }
-
-  struct sigaction onBus {};
-  struct sigaction before {};
-  onBus.sa_handler = onBusError;
-  sigemptyset(&onBus.sa_mask);
-  ::sigaction(SIGBUS, &onBus, &before);
-  const int outcome =
-      sigsetjmp(busReturn, 1) == 0
-          ? loadMapped(static_cast<char *>(map), skip, size, rom, hex)
-          : loadReadError;
-  ::sigaction(SIGBUS, &before, nullptr);
-  ::munmap(map, skip + size);
-  return outcome;
-}
-#endif
 
 } // namespace
 
@@ -399,17 +347,16 @@ bool isHexString(std::string_view text) {
 
 int loadObjectFile(std::FILE *in, RomImage &rom) {
   const HexVariant &hex = hexCodec();
-#if !defined(_WIN32)
-  const int mapped = loadMappedFile(in, rom, hex);
-  if (mapped != notMapped) {
-    return mapped;
-  }
-#endif
-  // Room for one block after a carried-over partial piece.
-  static std::array<char, readBlockSize + maxPiece> buffer;
+  // Room for one block after a carried-over partial piece placed anywhere
+  // in the first page.
+  alignas(copyAlignment) static std::array<char, copyAlignment + maxPiece +
+                                                     readBlockSize>
+      buffer;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;
+  // Offset of the next read in the stream, modulo the alignment.
+  std::size_t streamOffset = startOffset(in);
 
   for (;;) {
     std::size_t available = end - begin;
@@ -420,10 +367,19 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
       const char *newline = static_cast<const char *>(
           std::memchr(buffer.data() + begin, '\n', available));
       while (newline == nullptr && available < maxPiece && !atEof) {
-        if (begin > 0) {
-          std::memmove(buffer.data(), buffer.data() + begin, available);
-          begin = 0;
-          end = available;
+        // Each read lands where its bytes have the offset within a page
+        // that they have in the file: the kernel's copy then runs at full
+        // speed (on the AMD CPU it was measured on, 3.5 times slower when
+        // the destination's offset is 1 to 31 bytes past the source's). A
+        // read that follows the bytes before it lands there already.
+        const std::size_t to =
+            available +
+            (streamOffset - available % copyAlignment) % copyAlignment;
+        if (to != end) {
+          std::memmove(buffer.data() + (to - available), buffer.data() + begin,
+                       available);
+          begin = to - available;
+          end = to;
         }
         const long got = readSome(in, buffer.data() + end, buffer.size() - end);
         if (got < 0) {
@@ -433,6 +389,8 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
           atEof = true;
         }
         end += static_cast<std::size_t>(got);
+        streamOffset =
+            (streamOffset + static_cast<std::size_t>(got)) % copyAlignment;
         const std::size_t scanned = available;
         available = end - begin;
         const std::size_t reach = available < maxPiece ? available : maxPiece;
@@ -443,13 +401,20 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
     if (available == 0) {
       return loadOk;
     }
-    std::size_t length = 0;
+    // The pieces that start before `starts` are whole in the buffer: every
+    // one at the end of the file, those a full piece or more before the
+    // buffer's end, or else the one whose line feed the top-up found.
+    const std::size_t starts = atEof ? available
+                               : available >= maxPiece
+                                   ? available - (maxPiece - 1)
+                                   : 1;
+    std::size_t done = 0;
     const LineResult result =
-        nextPiece(buffer.data() + begin, available, rom, hex, length);
+        loadPieces(buffer.data() + begin, starts, available, rom, hex, done);
     if (result != LineResult::next) {
       return outcomeOf(result);
     }
-    begin += length;
+    begin += done;
   }
 }
 

@@ -28,9 +28,9 @@ bool isHexString(std::string_view text);
 // Reads `in` from its current position up to the first end record (S7, S8,
 // S9), the end of the file or the first error, storing data bytes of S1, S2
 // and S3 records into `rom`. Prints nothing and does not close `in`. A stream
-// with a descriptor is read through the descriptor, from its position; a
-// large regular file is mapped instead, and one cut short by another process
-// during the load gives loadReadError. Not reentrant: its buffers are static.
+// with a descriptor is read through the descriptor, from its position, up to
+// the end the file has when each block is read. Not reentrant: its buffers
+// are static.
 int loadObjectFile(std::FILE *in, RomImage &rom);
 
 } // namespace kestro
