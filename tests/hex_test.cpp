@@ -23,11 +23,17 @@ constexpr LetterCase bothCases[] = {LetterCase::upper, LetterCase::lower};
 
 const HexVariant &plain() { return hexVariants().front(); }
 
+// A hexadecimal digit as the C library reads one (0x80 and above are none).
+bool isDigitByte(int c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 && std::isxdigit(byte) != 0;
+}
+
 // The bytes that are no hexadecimal digit.
 std::vector<char> nonDigits() {
   std::vector<char> bytes;
   for (int c = 0; c < 256; ++c) {
-    if (c >= 0x80 || std::isxdigit(c) == 0) {
+    if (!isDigitByte(c)) {
       bytes.push_back(static_cast<char>(c));
     }
   }
@@ -140,8 +146,7 @@ TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
     for (int low = 0; low < 256; ++low) {
       const char pair[3] = {static_cast<char>(high), static_cast<char>(low),
                             '\0'};
-      const bool digits = high < 0x80 && std::isxdigit(high) != 0 &&
-                          low < 0x80 && std::isxdigit(low) != 0;
+      const bool digits = isDigitByte(high) && isDigitByte(low);
       RomCell cell = untouched;
       const std::size_t stored = plain().decode(pair, 1, &cell);
       ASSERT_EQ(stored, digits ? 1u : 0u) << high << ' ' << low;
@@ -159,7 +164,7 @@ TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
 long long strtollField(const char *text, unsigned pairs) {
   const std::string field(text, std::size_t{2} * pairs);
   for (const char c : field) {
-    if (static_cast<unsigned char>(c) >= 0x80 || std::isxdigit(c) == 0) {
+    if (!isDigitByte(c)) {
       return -1;
     }
   }

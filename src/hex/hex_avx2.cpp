@@ -48,6 +48,15 @@ KESTRO_AVX2 bool allDigits(__m256i shared) {
              _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) == 0;
 }
 
+// The 32 bytes of two decodePairs16 results to `cells`. The pack works
+// within 128-bit halves: quads 0 2 1 3 are in order.
+KESTRO_AVX2 KESTRO_INLINE void storeBytes32(RomCell *cells, __m256i first,
+                                            __m256i second) {
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i *>(cells),
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+}
+
 // Bytes at..at+32 from their 64 digits: two steps, one check, one store.
 // False, with nothing stored, on a bad digit.
 KESTRO_AVX2 KESTRO_INLINE bool decode32(RomCell *cells, const char *digits,
@@ -58,10 +67,7 @@ KESTRO_AVX2 KESTRO_INLINE bool decode32(RomCell *cells, const char *digits,
   if (!allDigits(shared)) {
     return false;
   }
-  // The pack works within 128-bit halves: quads 0 2 1 3 are in order.
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i *>(cells + at),
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+  storeBytes32(cells + at, first, second);
   return true;
 }
 
@@ -77,12 +83,8 @@ KESTRO_AVX2 KESTRO_INLINE bool decode64(RomCell *cells, const char *digits,
   if (!allDigits(shared)) {
     return false;
   }
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i *>(cells + at),
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i *>(cells + at + 32),
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(third, fourth), 0xD8));
+  storeBytes32(cells + at, first, second);
+  storeBytes32(cells + at + 32, third, fourth);
   return true;
 }
 

@@ -67,6 +67,19 @@ std::int64_t readHexField(const char *text, std::size_t digits) {
   return value;
 }
 
+// The digits of a data record's run and the cells they go to.
+struct Run {
+  const char *digits;
+  RomCell *cells;
+  std::size_t n;
+};
+
+// True when every digit of the run was good; the bytes before a bad one
+// are stored all the same.
+bool decodeRun(const Run &run, const HexVariant &hex) {
+  return hex.decode(run.digits, run.n, run.cells) == run.n;
+}
+
 // Handles one piece. Positions at or past `length` behave as the string
 // terminator: a field that reaches there is short, hence a syntax error. A
 // NUL byte inside the piece ends the text the same way: wherever the parser
@@ -127,7 +140,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   if (length - cursor >= 2 * n && addr < romImageBytes &&
       n <= romImageBytes - addr) {
     // Whole run present and in range: only the digits can fail.
-    return hex.decode(data, n, rom.data() + addr) == n
+    return decodeRun({data, rom.data() + addr, n}, hex)
                ? LineResult::next
                : LineResult::syntaxError;
   }
@@ -149,13 +162,6 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   }
   return LineResult::next;
 }
-
-// The digits of a data record's run and the cells they go to.
-struct Run {
-  const char *digits;
-  RomCell *cells;
-  std::size_t n;
-};
 
 // The common record, parsed before its piece's end is known: a data record
 // right at the piece start whose count and address are digits, whose run
@@ -213,10 +219,6 @@ commonRecordLength(const char *piece, std::size_t window, const Run &run) {
       std::memchr(piece + position, '\n', window - position));
   return newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
                             : window;
-}
-
-bool decodeRun(const Run &run, const HexVariant &hex) {
-  return hex.decode(run.digits, run.n, run.cells) == run.n;
 }
 
 // Any piece but a common record: the line up to its first line feed.
