@@ -37,16 +37,9 @@
 namespace kestro {
 namespace {
 
-// memLine in the fgets() model: 999 bytes of line and a terminator.
-constexpr std::size_t memLineSize = 1000;
-constexpr std::size_t maxPiece = memLineSize - 1;
-
-// Large reads keep the system-call count per input megabyte small; 128 KiB
-// still stays in the cache between the kernel's copy and the parse.
-constexpr std::size_t readBlockSize = std::size_t{128} * 1024;
-
-// Reads are placed in the buffer by the stream offset modulo this: a page.
-constexpr std::size_t copyAlignment = 4096;
+constexpr std::size_t maxPiece = loaderMaxPiece;
+constexpr std::size_t readBlockSize = loaderReadBlock;
+constexpr std::size_t copyAlignment = loaderReadAlignment;
 
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -236,7 +229,8 @@ LineResult handleOtherPiece(const char *piece, std::size_t window,
 // the file, -1 on a read error. A plain read() on the descriptor returns as
 // soon as a pipe has data, so a producer that keeps its end open after the
 // end record does not stall the load.
-long readSome(std::FILE *in, char *into, std::size_t room) {
+long readSome(void *context, char *into, std::size_t room) {
+  auto *in = static_cast<std::FILE *>(context);
   const int fd = fileno(in);
   if (fd < 0) { // a stream without a descriptor, such as fmemopen()
     const std::size_t got = std::fread(into, 1, room, in);
@@ -261,8 +255,8 @@ long readSome(std::FILE *in, char *into, std::size_t room) {
   }
 }
 
-// The stream's offset modulo copyAlignment; 0 when it has none, as a pipe.
-std::size_t startOffset(std::FILE *in) {
+// The stream's offset; 0 when it has none, as a pipe.
+std::uint64_t startOffset(std::FILE *in) {
   const int fd = fileno(in);
   if (fd < 0) {
     return 0;
@@ -272,7 +266,7 @@ std::size_t startOffset(std::FILE *in) {
 #else
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);
 #endif
-  return offset > 0 ? static_cast<std::size_t>(offset % copyAlignment) : 0;
+  return offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
 }
 
 // Handles the piece at the start of `available` bytes, all of them in
@@ -348,6 +342,10 @@ bool isHexString(std::string_view text) {
 }
 
 int loadObjectFile(std::FILE *in, RomImage &rom) {
+  return loadFromSource({readSome, in, startOffset(in)}, rom);
+}
+
+int loadFromSource(const ByteSource &source, RomImage &rom) {
   const HexVariant &hex = hexCodec();
   // Room for one block after a carried-over partial piece placed anywhere
   // in the first page.
@@ -358,7 +356,8 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
   std::size_t end = 0;
   bool atEof = false;
   // Offset of the next read in the stream, modulo the alignment.
-  std::size_t streamOffset = startOffset(in);
+  std::size_t streamOffset =
+      static_cast<std::size_t>(source.startOffset % copyAlignment);
 
   for (;;) {
     std::size_t available = end - begin;
@@ -383,7 +382,8 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
           begin = to - available;
           end = to;
         }
-        const long got = readSome(in, buffer.data() + end, buffer.size() - end);
+        const long got = source.read(source.context, buffer.data() + end,
+                                     buffer.size() - end);
         if (got < 0) {
           return loadReadError;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -24,6 +25,27 @@ std::size_t skipSpace(std::string_view text);
 
 // True when `text` is non-empty and every byte is a hexadecimal digit.
 bool isHexString(std::string_view text);
+
+// The reader's seams, for the tests that split the input exactly there.
+// Pieces are what a 1000-byte fgets() buffer takes: 999 bytes at most.
+inline constexpr std::size_t loaderMaxPiece = 999;
+// Large reads keep the system-call count per input megabyte small; 128 KiB
+// still stays in the cache between the kernel's copy and the parse.
+inline constexpr std::size_t loaderReadBlock = std::size_t{128} * 1024;
+// Each read lands in the buffer at its bytes' input offset modulo this.
+inline constexpr std::size_t loaderReadAlignment = 4096;
+
+// Where the loader takes its bytes from. `read` puts up to `room` bytes at
+// `into` and returns how many, 0 at the end of the input or -1 on a read
+// error. `startOffset` is the input offset of the first byte it gives.
+struct ByteSource {
+  long (*read)(void *context, char *into, std::size_t room);
+  void *context;
+  std::uint64_t startOffset;
+};
+
+// Loads from `source` as loadObjectFile loads from a stream.
+int loadFromSource(const ByteSource &source, RomImage &rom);
 
 // Reads `in` from its current position up to the first end record (S7, S8,
 // S9), the end of the file or the first error, storing data bytes of S1, S2
