@@ -1,7 +1,8 @@
 // The exit-status contract in hostile surroundings: a small stack, a file
 // size limit, an address-space limit, standard output a pipe without a
-// reader, a FIFO in place of an output, outputs that are links. Each run is
-// bounded by a time limit, so a hang fails instead of stalling the suite.
+// reader, FIFOs in place of an output, outputs that are links, the umask.
+// Each run is bounded by a time limit, so a hang fails instead of stalling
+// the suite.
 // POSIX only: resource limits, FIFOs and pipes.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tool_runner.hpp"
@@ -250,6 +254,93 @@ TEST(Environment, FifoWithReader) {
   }
 }
 
+// rom.dat a FIFO whose reader takes it slowly, a little at a time: more
+// than a pipe buffer's worth waits for the reader. The output is opened
+// without blocking (so a FIFO without a reader fails at once) and must be
+// switched back to blocking, or the write stops at a full pipe.
+TEST(Environment, FifoWithSlowReader) {
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  const std::string fifo = dir.file("rom.dat").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Held open until the run has ended, so the reader's end of file means
+  // the run is over, whatever it did.
+  const int holder = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(holder, 0);
+#if defined(F_GETPIPE_SZ)
+  const int pipeSize = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(pipeSize, 0);
+  ASSERT_GT(cleanOutputs()[0].size(), static_cast<std::size_t>(pipeSize));
+#endif
+  std::string received;
+  std::thread slowReader([reader, &received] {
+    std::array<char, 512> chunk{};
+    for (;;) {
+      const ssize_t got = read(reader, chunk.data(), chunk.size());
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+        break;
+      }
+      if (got > 0) {
+        received.append(chunk.data(), static_cast<std::size_t>(got));
+      }
+      usleep(200);
+    }
+  });
+  RunEnvironment environment;
+  environment.timeoutSeconds = hostileTimeout;
+  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  close(holder);
+  slowReader.join();
+  close(reader);
+  EXPECT_TRUE(exitedWith(run, 0));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(received.size(), cleanOutputs()[0].size());
+  EXPECT_TRUE(received == cleanOutputs()[0]);
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_TRUE(dir.read(outputs[i]) == cleanOutputs()[i]) << outputs[i];
+  }
+}
+
+// New outputs get mode 0666 less the umask, as fopen() gives them; an
+// existing output is emptied in place and keeps its mode.
+TEST(Environment, OutputModesFollowTheUmask) {
+  const struct {
+    mode_t umask;
+    mode_t existing; // 0: no file before the run
+    mode_t expected;
+  } rows[] = {
+      {000, 0, 0666}, {002, 0, 0664},    {022, 0, 0644},
+      {077, 0, 0600}, {022, 0604, 0604},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << row.umask
+                                    << ", existing 0" << row.existing);
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    for (const char *output : outputs) {
+      if (row.existing != 0) {
+        dir.write(output, "earlier\n");
+        ASSERT_EQ(chmod(dir.file(output).c_str(), row.existing), 0);
+      }
+    }
+    // The child inherits the umask; this process has no other threads.
+    const mode_t before = umask(row.umask);
+    const RunResult run = runTool(dir, {"app.mot", "-4"});
+    umask(before);
+    EXPECT_TRUE(exitedWith(run, 0));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      struct stat info {};
+      ASSERT_EQ(stat(dir.file(outputs[i]).c_str(), &info), 0) << outputs[i];
+      EXPECT_EQ(info.st_mode & 07777, row.expected)
+          << outputs[i] << " mode 0" << std::oct << (info.st_mode & 07777);
+      EXPECT_TRUE(dir.read(outputs[i]) == cleanOutputs()[i]) << outputs[i];
+    }
+  }
+}
+
 // Outputs are written through links: a link to /dev/null swallows its
 // output, a link to a file rewrites the file, a hard link shares the text.
 TEST(Environment, OutputsThroughLinks) {
@@ -278,14 +369,7 @@ const char *noPreloadReason() {
   if (toolIsEmulated()) {
     return "the preloaded library would reach the emulator";
   }
-  if (sanitized) {
-    return "AddressSanitizer must be the first preloaded library";
-  }
-#if defined(KESTRO_STATIC_TOOL)
-  return "a static tool takes no preloaded library";
-#else
   return nullptr;
-#endif
 }
 
 // Runs the tool on `input` with the fault named by `variable` preloaded,
@@ -298,8 +382,18 @@ void expectRejectedWithFault(const std::string &input, const char *variable,
   RunEnvironment environment;
   environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
                            std::string(variable) + "=1"};
+  if (sanitized) {
+    // AddressSanitizer's runtime then is not the first library; it works
+    // all the same, but refuses to start unless told not to check.
+    const char *options = std::getenv("ASAN_OPTIONS");
+    environment.variables.push_back(std::string("ASAN_OPTIONS=") +
+                                    (options != nullptr ? options : "") +
+                                    ":verify_asan_link_order=0");
+  }
   environment.timeoutSeconds = hostileTimeout;
-  const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+  // The tool linked dynamically, as a preloaded library needs.
+  const RunResult run =
+      runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"}, environment);
   EXPECT_TRUE(exitedWith(run, 2));
   EXPECT_EQ(run.out, message);
   EXPECT_EQ(run.err, "");

@@ -255,6 +255,12 @@ long readSome(void *context, char *into, std::size_t room) {
   }
 }
 
+#if !defined(_WIN32)
+// The build asks for 64-bit file offsets: on a 32-bit C library, without
+// them, fopen() refuses an input of 2 GiB or more and lseek() overflows.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+#endif
+
 // The stream's offset; 0 when it has none, as a pipe.
 std::uint64_t startOffset(std::FILE *in) {
   const int fd = fileno(in);
