@@ -23,3 +23,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/kestroConfig.cmake
   ${PROJECT_BINARY_DIR}/kestroConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/KestroAddRom.cmake
   DESTINATION ${KESTRO_CMAKEDIR})
+# zsh and fish completion. zsh finds _kestro in a folder of $fpath: upstream
+# zsh has share/zsh/site-functions there, Debian's zsh has only
+# /usr/local/share/zsh/site-functions and, for packages,
+# /usr/share/zsh/vendor-completions (the Debian package's choice, see
+# .ci/package). fish loads completions from vendor_completions.d below each
+# folder of XDG_DATA_DIRS and below its own data folder.
+set(KESTRO_ZSH_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+  "Folder, below the prefix, for the zsh completion _kestro")
+install(FILES ${PROJECT_SOURCE_DIR}/completion/_kestro
+  DESTINATION ${KESTRO_ZSH_COMPLETIONDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/completion/kestro.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
