@@ -10,9 +10,12 @@
 # KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS name the folder and the nine files.
 #
 # kestro writes into the folder it runs in under fixed names, so each folder
-# belongs to one call. A failed run removes the nine files: kestro writes
-# nothing on a rejected input and only part of them when an output fails, so
-# old or partial files would otherwise look up to date.
+# belongs to one call. Other targets that use the files should depend on the
+# target <name> (add_dependencies) rather than list the files: with the
+# Makefile generators, two targets listing them could run kestro twice at
+# once. A failed run removes the nine files: kestro writes nothing on a
+# rejected input and only part of them when an output fails, so old or
+# partial files would otherwise look up to date.
 #
 # The tool is the target kestro::kestro: the imported one of
 # find_package(kestro), or the alias of the kestro target when kestro's

@@ -94,10 +94,22 @@ none() {
   ((${#left[@]} == 0)) || fail "$1: a failed run left ${left[*]}"
 }
 
+# The folders and files the targets name.
+expected=""
+for rom in "${roms[@]}"; do
+  expected+="$rom ${folder[$rom]}: ${outputs[*]/#/${folder[$rom]}/}"$'\n'
+done
+[[ $(<"$consumer/outputs.txt")$'\n' == "$expected" ]] ||
+  fail "KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS:"$'\n'"$(<"$consumer/outputs.txt")"$'\n'"expected:"$'\n'"$expected"
+
 build "first build" 0 boot_rom app_rom
 complete boot_rom
 complete app_rom
+[[ -e $consumer/spare_rom ]] && fail "the EXCLUDE_FROM_ALL ROM was built"
 build "build with nothing changed" 0
+cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 &&
+  [[ -f $consumer/spare_rom/rom.dat && $(stat -c %s "$consumer/spare_rom/code0.hex") == 45068 ]] ||
+  fail "the EXCLUDE_FROM_ALL ROM is not built by its target"
 
 touch "$scratch/boot.s19"
 build "input touched" 0 boot_rom
