@@ -107,9 +107,10 @@ complete boot_rom
 complete app_rom
 [[ -e $consumer/spare_rom ]] && fail "the EXCLUDE_FROM_ALL ROM was built"
 build "build with nothing changed" 0
-cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 &&
-  [[ -f $consumer/spare_rom/rom.dat && $(stat -c %s "$consumer/spare_rom/code0.hex") == 45068 ]] ||
+if ! cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 ||
+  [[ ! -f $consumer/spare_rom/rom.dat || $(stat -c %s "$consumer/spare_rom/code0.hex") != 45068 ]]; then
   fail "the EXCLUDE_FROM_ALL ROM is not built by its target"
+fi
 
 touch "$scratch/boot.s19"
 build "input touched" 0 boot_rom
