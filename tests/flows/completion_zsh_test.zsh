@@ -6,7 +6,7 @@
 # line ran with. Menu completion is on, so each further TAB puts the next
 # offer on the line, in the order the completion gives them.
 # Usage: completion_zsh_test.zsh FOLDER   (FOLDER holds _kestro)
-zmodload zsh/zpty || exit 1
+zmodload zsh/zpty zsh/zselect || exit 1
 folder=${1:A}
 [[ -f $folder/_kestro ]] || { print "FAIL: no _kestro in $folder"; exit 1 }
 scratch=$(mktemp -d) || exit 1
@@ -45,12 +45,27 @@ for typed expected in $cases; do
   zpty -w -n shell "$typed"$'\n'
 done
 zpty -w shell 'exit'
+# Everything the shell writes, until it exits; the deadline turns a hang
+# into a failure.
 output=
-while zpty -r shell line; do output+=$line; done
+deadline=$(( SECONDS + 30 ))
+while (( SECONDS < deadline )); do
+  if zpty -rt shell line; then
+    output+=$line
+  elif zpty -t shell; then
+    zselect -t 5  # 50 ms
+  else
+    break
+  fi
+done
+failures=0
+if zpty -t shell; then
+  print "FAIL: the shell did not exit"
+  (( failures++ ))
+fi
 zpty -d shell
 
 runs=("${(@f)$(<$log)}")
-failures=0
 index=1
 for typed expected in $cases; do
   if [[ ${runs[index]-(none)} != $expected ]]; then
