@@ -2,7 +2,7 @@
 # and its copyright notice, at the GNU standard places below the prefix.
 include(GNUInstallDirs)
 
-install(TARGETS kestro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kestro EXPORT kestroTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/doc/kestro.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # bash-completion loads completions/<command> on first use of the command.
@@ -11,3 +11,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/completion/kestro
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
   ${PROJECT_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# CMake package: find_package(kestro) gives the imported target kestro::kestro
+# and kestro_add_rom() (cmake/KestroAddRom.cmake). It names only the tool, so
+# one copy serves every architecture.
+include(CMakePackageConfigHelpers)
+set(KESTRO_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/cmake/kestro)
+install(EXPORT kestroTargets NAMESPACE kestro:: DESTINATION ${KESTRO_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kestroConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/kestroConfig.cmake
+  ${PROJECT_BINARY_DIR}/kestroConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/KestroAddRom.cmake
+  DESTINATION ${KESTRO_CMAKEDIR})
+# zsh and fish completion. zsh finds _kestro in a folder of $fpath: upstream
+# zsh has share/zsh/site-functions there, Debian's zsh has only
+# /usr/local/share/zsh/site-functions and, for packages,
+# /usr/share/zsh/vendor-completions (the Debian package's choice, see
+# .ci/package). fish loads completions from vendor_completions.d below each
+# folder of XDG_DATA_DIRS and below its own data folder.
+set(KESTRO_ZSH_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+  "Folder, below the prefix, for the zsh completion _kestro")
+install(FILES ${PROJECT_SOURCE_DIR}/completion/_kestro
+  DESTINATION ${KESTRO_ZSH_COMPLETIONDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/completion/kestro.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

@@ -1,0 +1,67 @@
+// Self-checking testbench of kestro_rom_lanes (rom_lanes.v) for a 4 KB ROM,
+// run by check.sh in a folder holding lane0.mem to lane3.mem, converted by
+// srec_cat from the code0.hex to code3.hex that kestro made from
+// examples/blink.s19 with -4, and image.mem, the program's 64 KiB made by
+// srec_cat from blink.s19 itself (one byte a line). It reads every word of
+// both byte orders, checks each byte against image.mem, then checks a few
+// words against values from srec_cat's hex dump.
+module tb_rom_lanes;
+  reg clk = 0;
+  always #5 clk = ~clk;
+
+  reg [9:0] addr = 0;  // 1024 words: 4 KB
+  wire [31:0] big, little;
+  kestro_rom_lanes #(.ADDR_BITS(10), .LITTLE_ENDIAN(0)) rom_big (.clk(clk), .addr(addr), .data(big));
+  kestro_rom_lanes #(.ADDR_BITS(10), .LITTLE_ENDIAN(1)) rom_little (.clk(clk), .addr(addr), .data(little));
+
+  reg [7:0] image[0:65535];
+  integer errors = 0;
+  integer w, q;
+
+  task fail(input [15:0] a, input [31:0] got, input [31:0] want);
+    begin
+      errors = errors + 1;
+      if (errors <= 10) $display("FAIL at 0x%h: %h, want %h", a, got, want);
+    end
+  endtask
+
+  // Reads the word at byte address a (a multiple of 4) from both ROMs.
+  task read(input [15:0] a);
+    begin
+      addr = a[11:2];
+      @(posedge clk);
+      #1;
+    end
+  endtask
+
+  task check(input [15:0] a, input [31:0] want_big, input [31:0] want_little);
+    begin
+      read(a);
+      if (big !== want_big) fail(a, big, want_big);
+      if (little !== want_little) fail(a, little, want_little);
+    end
+  endtask
+
+  initial begin
+    $readmemh("image.mem", image);
+    // Byte by byte: the byte at address 4w + q is lane q's byte w, in
+    // bits [31-8q -: 8] of the big-endian word and [8q +: 8] of the other.
+    for (w = 0; w < 1024; w = w + 1) begin
+      read(4 * w);
+      for (q = 0; q < 4; q = q + 1) begin
+        if (big[31-8*q-:8] !== image[4*w+q]) fail(4 * w + q, big[31-8*q-:8], image[4*w+q]);
+        if (little[8*q+:8] !== image[4*w+q]) fail(4 * w + q, little[8*q+:8], image[4*w+q]);
+      end
+    end
+    // srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
+    // 3C 3C 00 01, 0x0114: 66 FC 0A 01, 0x0210: 6F 00 (the last data).
+    check(16'h0000, 32'h00000100, 32'h00010000);
+    check(16'h0100, 32'h3C3C0001, 32'h01003C3C);
+    check(16'h0114, 32'h66FC0A01, 32'h010AFC66);
+    check(16'h0210, 32'h6F000000, 32'h0000006F);
+    check(16'h0FFC, 32'h00000000, 32'h00000000);  // the 4 KB ROM's last word
+    if (errors != 0) $fatal(1, "tb_rom_lanes: %0d bytes wrong", errors);
+    $display("tb_rom_lanes: PASS");
+    $finish;
+  end
+endmodule

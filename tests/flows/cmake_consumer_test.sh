@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# kestro_add_rom() in the firmware project tests/flows/consumer, with
+# kestro installed into a scratch prefix (MODE installed) or added as a
+# subdirectory (MODE subdirectory): the first build makes both ROMs, a
+# second does nothing, a touched input or tool runs kestro again, a deleted
+# lane comes back, and a failed run fails the build with kestro's message
+# and leaves none of the nine files behind.
+# Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
+set -uo pipefail
+mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+die() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+cp "$source/examples/blink.s19" "$scratch/boot.s19"
+cp "$source/examples/blink.s19" "$scratch/app.s19"
+args=(-G "$generator" -DBOOT_INPUT="$scratch/boot.s19" -DAPP_INPUT="$scratch/app.s19")
+case $mode in
+installed)
+  cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || die "cmake --install failed"
+  tool=$scratch/prefix/bin/kestro
+  args+=(-DCMAKE_PREFIX_PATH="$scratch/prefix")
+  ;;
+subdirectory)
+  tool=$scratch/consumer/kestro/kestro
+  args+=(-DKESTRO_SOURCE="$source")
+  ;;
+*) die "unknown mode $mode" ;;
+esac
+consumer=$scratch/consumer
+cmake -S "$source/tests/flows/consumer" -B "$consumer" "${args[@]}" >"$scratch/configure.log" 2>&1 || {
+  cat "$scratch/configure.log"
+  die "the consumer project does not configure"
+}
+
+roms=(boot_rom app_rom)
+declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app)
+declare -A lane_size=([boot_rom]=2828 [app_rom]=11276) # -4 and -16
+outputs=(rom.dat code{0..7}.hex)
+
+# build STEP EXPECTED_STATUS ROMS_THAT_MUST_RUN...: builds, compares the
+# status, and checks from the build log which ROMs kestro ran for.
+build() {
+  local step=$1 expected=$2 status rom
+  shift 2
+  cmake --build "$consumer" >"$scratch/build.log" 2>&1
+  status=$?
+  if { ((expected == 0)) && ((status != 0)); } || { ((expected != 0)) && ((status == 0)); }; then
+    fail "$step: build status $status"
+    cat "$scratch/build.log"
+  fi
+  for rom in "${roms[@]}"; do
+    if grep -q "kestro: $rom from" "$scratch/build.log"; then
+      [[ " $* " == *" $rom "* ]] || fail "$step: kestro ran for $rom"
+    else
+      [[ " $* " != *" $rom "* ]] || fail "$step: kestro did not run for $rom"
+    fi
+  done
+}
+
+# complete ROM: the nine files, lanes of the ROM's size, the srec_cat image.
+complete() {
+  local rom=$1 dir=${folder[$1]} file
+  for file in "${outputs[@]}"; do
+    [[ -f $dir/$file ]] || {
+      fail "$rom: $file is missing"
+      continue
+    }
+    [[ $file == rom.dat || $(stat -c %s "$dir/$file") == "${lane_size[$rom]}" ]] ||
+      fail "$rom: $file has $(stat -c %s "$dir/$file") bytes"
+  done
+  if command -v srec_cat >/dev/null; then
+    srec_cat "$source/examples/blink.s19" -fill 0 0 0x10000 -o - -binary |
+      od -An -v -tx1 -w4 | tr -d ' ' | tr a-f A-F | cmp -s - "$dir/rom.dat" ||
+      fail "$rom: rom.dat differs from the srec_cat image"
+  fi
+}
+
+# none ROM: a failed run left none of the nine files.
+none() {
+  local file left=()
+  for file in "${outputs[@]}"; do
+    [[ -e ${folder[$1]}/$file || -L ${folder[$1]}/$file ]] && left+=("$file")
+  done
+  ((${#left[@]} == 0)) || fail "$1: a failed run left ${left[*]}"
+}
+
+# The folders and files the targets name.
+expected=""
+for rom in "${roms[@]}"; do
+  expected+="$rom ${folder[$rom]}: ${outputs[*]/#/${folder[$rom]}/}"$'\n'
+done
+[[ $(<"$consumer/outputs.txt")$'\n' == "$expected" ]] ||
+  fail "KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS:"$'\n'"$(<"$consumer/outputs.txt")"$'\n'"expected:"$'\n'"$expected"
+
+build "first build" 0 boot_rom app_rom
+complete boot_rom
+complete app_rom
+[[ -e $consumer/spare_rom ]] && fail "the EXCLUDE_FROM_ALL ROM was built"
+build "build with nothing changed" 0
+if ! cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 ||
+  [[ ! -f $consumer/spare_rom/rom.dat || $(stat -c %s "$consumer/spare_rom/code0.hex") != 45068 ]]; then
+  fail "the EXCLUDE_FROM_ALL ROM is not built by its target"
+fi
+
+touch "$scratch/boot.s19"
+build "input touched" 0 boot_rom
+complete boot_rom
+
+touch "$tool"
+build "tool touched" 0 boot_rom app_rom
+
+rm "${folder[boot_rom]}/code5.hex"
+build "lane deleted" 0 boot_rom
+complete boot_rom
+build "build after the lane came back" 0
+
+# Status 2: kestro writes nothing, the old files would stay.
+printf 'S1XX\n' >"$scratch/boot.s19"
+build "bad input" 1 boot_rom
+grep -qx 'ERROR:syntax error in object file\.' "$scratch/build.log" ||
+  fail "the failed build does not show kestro's message"
+none boot_rom
+build "bad input again" 1 boot_rom
+cp "$source/examples/blink.s19" "$scratch/boot.s19"
+build "input repaired" 0 boot_rom
+complete boot_rom
+
+# Status 4 at the last lane: the other eight files are new and complete.
+if [[ -w /dev/full ]]; then
+  ln -sf /dev/full "${folder[app_rom]}/code7.hex"
+  touch "$scratch/app.s19"
+  build "last lane unwritable" 1 app_rom
+  grep -qx 'ERROR:file close error\.' "$scratch/build.log" ||
+    fail "the failed build does not show kestro's message"
+  none app_rom
+  build "after the unwritable lane" 0 app_rom
+  complete app_rom
+fi
+
+# Mistakes in the call fail at configure time (the function is the same
+# file in both modes: checked once).
+[[ $mode == installed ]] && for error in same-folder bad-size; do
+  cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
+    -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
+    fail "the consumer configures with the mistake $error"
+  grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
+done
+
+((failures == 0)) && echo "kestro_add_rom ($mode, $generator): ok"
+((failures == 0))
