@@ -4,6 +4,13 @@
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
+# A static build draws lintian's statically-linked-binary error and gets no
+# Depends; one without Debian's flags draws its hardening tags.
+if(NOT CPACK_KESTRO_DEBIAN)
+  message(FATAL_ERROR "kestro: a Debian package needs the build configured "
+    "for it: cmake -S . -B build-deb -DKESTRO_DEBIAN=ON && cmake --build "
+    "build-deb && (cd build-deb && cpack -G DEB)")
+endif()
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 function(run)

@@ -1,6 +1,11 @@
-# Install layout: the tool, its manual page, its bash completion, its README
-# and its copyright notice, at the GNU standard places below the prefix.
+# Install layout: the tool, its manual page, its bash completion, its README,
+# its copyright notice and the example, at the GNU standard places below the
+# prefix. Windows has a layout of its own.
 include(GNUInstallDirs)
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/windows_archive.cmake)
+  return()
+endif()
 
 install(TARGETS kestro EXPORT kestroTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/doc/kestro.1
@@ -35,3 +40,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/completion/_kestro
   DESTINATION ${KESTRO_ZSH_COMPLETIONDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kestro.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# The manual's examples run on the installed example.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/blink.s19
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -1,6 +1,6 @@
-# Debian package of the installed files: `cpack -G DEB` in the build folder.
-# For a package that passes lintian, build with Debian's hardening flags as
-# .ci/package does.
+# Debian package of the installed files: `cpack -G DEB` in a build folder
+# configured with -DKESTRO_DEBIAN=ON (Debian's hardening flags, dynamic
+# link); cmake/deb_staging.cmake refuses any other build.
 set(KESTRO_MAINTAINER "kestro maintainers <kestro@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(KESTRO_HOMEPAGE "" CACHE STRING "Homepage named in the Debian package, if any")
@@ -30,6 +30,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # Debian policy on the staged tree (cmake/deb_staging.cmake): manual page
 # and changelog compressed, binary without its .comment and .note sections.
+set(CPACK_KESTRO_DEBIAN "${KESTRO_DEBIAN}")
 set(CPACK_KESTRO_CHANGELOG "${PROJECT_SOURCE_DIR}/packaging/changelog")
 set(CPACK_KESTRO_STRIP "${CMAKE_STRIP}")
 set(CPACK_KESTRO_DOCDIR "${CMAKE_INSTALL_DOCDIR}")

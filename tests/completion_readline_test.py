@@ -23,7 +23,12 @@ CASES = [
     ("kestro su\tx\t", ["sub/x.s19"]),
     ("kestro blink.s19 -3\t", ["blink.s19", "-32"]),
     ("kestro blink.s19 -4 \t", ["blink.s19", "-4"]),
+    # Two TABs list every size option; the line then runs as typed.
+    ("kestro blink.s19 -\t\t", ["blink.s19", "-"]),
 ]
+# The listing the two TABs print: the sizes in numeric order, not as text
+# sorts them (-16 -32 -4 -64 -8).
+SIZES = ["-4", "-8", "-16", "-32", "-64"]
 
 
 def main():
@@ -77,6 +82,11 @@ def main():
         if got != expected:
             print("FAIL: %r ran kestro with %r, expected %r" % (typed, got, expected))
             failures += 1
+    listings = [line.split() for line in output.decode(errors="replace").splitlines()
+                if re.fullmatch(r"\s*-\d+(\s+-\d+)+\s*", line)]
+    if listings != [SIZES]:
+        print("FAIL: the size options were listed as %r, expected %r" % (listings, [SIZES]))
+        failures += 1
     if failures:
         print("terminal output:\n" + output.decode(errors="replace"))
         return 1

@@ -28,6 +28,8 @@ failures=0
 # check EXPECTED WORD...: completes the last WORD of the command line
 # "kestro WORD..." (an empty last word is the position after a space) and
 # compares the offers, one per line in any order, with EXPECTED.
+# With order=kept, the offers must come in EXPECTED's order.
+order=any
 check() {
   local expected=$1
   shift
@@ -37,8 +39,10 @@ check() {
   local COMP_POINT=${#COMP_LINE}
   "$function" kestro "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   local got
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort)
-  expected=$(printf '%s' "$expected" | sed '/^$/d' | LC_ALL=C sort)
+  local sort=(env LC_ALL=C sort)
+  [[ $order == kept ]] && sort=(cat)
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | "${sort[@]}")
+  expected=$(printf '%s' "$expected" | sed '/^$/d' | "${sort[@]}")
   if [[ $got != "$expected" ]]; then
     echo "FAIL: kestro $* <TAB>"
     echo "  expected: ${expected//$'\n'/ | }"
@@ -63,6 +67,8 @@ check '-64' a.s19 -6
 check '-4' a.s19 -4
 check '' a.s19 s
 check '' a.s19 a.s
+# The sizes in numeric order (the completion keeps bash from sorting them).
+order=kept check "$options" a.s19 ''
 # There is no third argument.
 check '' a.s19 -4 ''
 check '' a.s19 -4 a

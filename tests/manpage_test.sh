@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page as man renders it for a UTF-8 terminal: no warnings at 80
-# and 60 columns, no line wider than 80 columns at 80, and the footer names
-# the version being built.
+# and 60 columns, no line wider than 80 columns at 80, no message of the tool
+# hyphenated across two lines at either width (a reader copies them into
+# grep), and the footer names the version being built.
 # Usage: manpage_test.sh MANPAGE VERSION   (exit 77: man is not installed)
 set -uo pipefail
 page=$1
@@ -26,6 +27,26 @@ render() { # render WIDTH [man options...]
 for width in 80 60; do
   warnings=$(render "$width" --warnings 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "warnings at MANWIDTH=$width:"$'\n'"$warnings"
+done
+
+# The messages as the tool prints them ("ERROR:cant open" covers every file).
+messages=('argument error bye!' 'ERROR:cant open' 'ERROR:syntax error in object file.'
+  'ERROR:rom address out of range.' 'ERROR:file close error.')
+for width in 80 60; do
+  # groff hyphenates with U+2010 at a line end. Each such break becomes a
+  # marker, other white space one space; a message with a marker inside or
+  # at either end was hyphenated.
+  broken=$(render "$width" 2>/dev/null | MESSAGES=$(printf '%s\n' "${messages[@]}") perl -CSD -0777 -ne '
+    s/\x{2010}\n\s*/\x01/g;
+    s/\s+/ /g;
+    for my $message (split /\n/, $ENV{MESSAGES}) {
+      my $pattern = join "\x01?", "", (map { quotemeta } split //, $message), "";
+      while (/($pattern)/g) {
+        my $seen = $1;
+        print $seen =~ s/\x01/\x{2010}/gr, "\n" if $seen =~ /\x01/;
+      }
+    }')
+  [[ -z $broken ]] || fail "messages hyphenated at MANWIDTH=$width:"$'\n'"$broken"
 done
 
 text=$(render 80 2>/dev/null) || fail "man cannot render $page"
