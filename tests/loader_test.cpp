@@ -17,6 +17,7 @@
 #include <thread>
 #endif
 
+#include "loader_cases.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
@@ -48,13 +49,6 @@ std::string longS3(std::string_view address) {
   }
   return line + "00\n";
 }
-
-struct Case {
-  const char *name;
-  std::string input;
-  int outcome;
-  Cells cells;
-};
 
 const Case cases[] = {
     {"empty file", "", loadOk, {}},
@@ -298,6 +292,12 @@ const Case cases[] = {
      loadOk,
      {{0, 0xAB}, {1, 0xCD}, {2, 0xEF}}},
 };
+
+} // namespace
+
+std::span<const Case> loaderCases() { return cases; }
+
+namespace {
 
 TEST(LoadObjectFile, CasesTable) {
   for (const Case &c : cases) {
