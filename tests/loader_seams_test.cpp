@@ -436,6 +436,10 @@ std::string randomLastLine(std::mt19937 &random) {
       "S104FFFFAB00\nS1040000\x80\x31\n",
       "S105FFFF010200\n",
   };
+  if (random() % 4 == 0) { // a record cut anywhere by the end of the file
+    const std::string record = randomRecord(random);
+    return record.substr(0, random() % record.size());
+  }
   return lines[random() % std::size(lines)];
 }
 
@@ -699,12 +703,18 @@ TEST(LoaderSeams, OpenPipeNeverStallsOnceTheEndIsDecided) {
 // when it was carried over to the buffer's start. The parse must stop at
 // the piece's end (run under the sanitizers too).
 TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
-  const std::string tails[] = {
-      "S3",         "S30",          "S307",           "S3070000",
-      "S307000000", "S30700000000", "S3070000000000", "S307000000000",
-      "S2060000",   "S206000000",   "S1050",          "S10500",
-      "S1050000",   "S105000000",
-  };
+  // Every shorter start of a record of two data bytes, each kind.
+  std::vector<std::string> tails;
+  for (const std::string full : {"S1050000"
+                                 "0000",
+                                 "S206000000"
+                                 "0000",
+                                 "S30700000000"
+                                 "0000"}) {
+    for (std::size_t size = 2; size < full.size(); ++size) {
+      tails.push_back(full.substr(0, size));
+    }
+  }
   // Data records of zero digits, 250 bytes each.
   std::string zeros;
   while (zeros.size() < 3 * piece) {
