@@ -356,7 +356,7 @@ int loadFromSource(const ByteSource &source, RomImage &rom) {
   std::size_t end = 0;
   bool atEof = false;
   // Offset of the next read in the stream, modulo the alignment.
-  std::size_t streamOffset =
+  auto streamOffset =
       static_cast<std::size_t>(source.startOffset % copyAlignment);
 
   for (;;) {
