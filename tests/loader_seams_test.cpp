@@ -405,8 +405,13 @@ std::string randomGoodLine(std::mt19937 &random) {
     return line + "\n";
   }
   case 5: // a full S0 piece, its rest a record that the cut must find
-    return "S0" + std::string(piece - 2 - random() % 2, 'x') +
-           std::string(random() % 2, ' ') + randomRecord(random) + "\n";
+  {
+    // 999 bytes of S0 and maybe a blank, or 998 and a blank.
+    const std::size_t fill = piece - 2 - random() % 2;
+    const bool blank = fill < piece - 2 || random() % 2 == 0;
+    return "S0" + std::string(fill, 'x') + (blank ? " " : "") +
+           randomRecord(random) + "\n";
+  }
   case 6: // blanks in front up to near the piece edge
     return std::string(piece - 30 + random() % 10, ' ') + shortRecord(random);
   default: { // data, then a NUL, a high byte or junk
@@ -615,6 +620,60 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
               << "loadObjectFile";
         }
       }
+    }
+  }
+}
+
+// Generated lines across the ends of the tool's first two reads of a file,
+// each starting 1 to 1001 bytes before the end, from several start
+// offsets: under the tool's own reads, plans of a block ± 1 and a random
+// plan, and through a pipe.
+TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
+  const std::vector<ChunkPlan> plans = chunkPlans();
+  std::vector<ChunkPlan> chosen;
+  for (const ChunkPlan &plan : plans) {
+    if (plan.name == "whole room" || plan.name == "random 0" ||
+        plan.sizes == std::vector<std::size_t>{block - 1} ||
+        plan.sizes == std::vector<std::size_t>{block} ||
+        plan.sizes == std::vector<std::size_t>{block + 1}) {
+      chosen.push_back(plan);
+    }
+  }
+  ASSERT_EQ(chosen.size(), 5U);
+  std::mt19937 random(3);
+  const int texts = toolIsEmulated() ? 1 : 3;
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{1}, piece, page - 1}) {
+    for (int n = 0; n < texts; ++n) {
+      std::string text;
+      for (const std::size_t read : {0, 1}) {
+        const std::size_t end =
+            fileReadEnd(offset, read) - 1 - random() % (piece + 2);
+        while (text.size() + 2100 < end) {
+          text += randomGoodLine(random);
+        }
+        fillTo(text, end, random);
+        text += read == 0 ? randomGoodLine(random) : randomLastLine(random);
+      }
+      text += randomGoodLine(random) + "S9\n";
+      const Input input{"offset " + std::to_string(offset) + ", text " +
+                            std::to_string(n),
+                        text};
+      const Loaded reference = loadFromFile(text, referenceLoad);
+      std::FILE *file = fileHolding(text, offset);
+      ASSERT_NE(file, nullptr);
+      Comparison comparison;
+      for (const ChunkPlan &plan : chosen) {
+        comparison.check(reference, loadByPlan(file, offset, plan), input,
+                         "plan " + plan.name);
+      }
+      std::fclose(file);
+#if !defined(_WIN32)
+      const PipeLoaded piped =
+          loadThroughPipe(text, chosen[0], !referenceReadsPastEnd(text));
+      EXPECT_FALSE(piped.writerGaveUp);
+      comparison.check(reference, piped.loaded, input, "pipe");
+#endif
     }
   }
 }
