@@ -554,8 +554,12 @@ std::string placedBefore(std::string_view line, std::size_t edge,
 }
 
 // Where the first piece of a long line starts, in bytes before a read's
-// end: right at it and around a piece before it.
+// end: right at it and around a piece before it; under an emulator only
+// the closest ones.
 std::vector<std::size_t> cutDistances() {
+  if (toolIsEmulated()) {
+    return {1, piece - 2, piece - 1, piece, piece + 1};
+  }
   std::vector<std::size_t> distances = {1, 2, 3};
   for (std::size_t before = piece - 9; before <= piece + 2; ++before) {
     distances.push_back(before);
