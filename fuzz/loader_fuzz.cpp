@@ -47,39 +47,88 @@ constexpr std::array<std::size_t, 14> edgeSizes = {
     loaderReadBlock + 1,
 };
 
+// Distances from a line's start at which a line-relative plan ends reads:
+// where the reader cuts or carries over that line's first piece.
+constexpr std::array<std::size_t, 8> lineEdges = {
+    1,
+    2,
+    3,
+    loaderMaxPiece - 2,
+    loaderMaxPiece - 1,
+    loaderMaxPiece,
+    loaderMaxPiece + 1,
+    loaderMaxPiece + 2,
+};
+
 struct Plan {
   std::array<std::size_t, 8> sizes;
   std::size_t count;
   std::size_t next;
   int fd;
+  // Line-relative plans: the file's bytes and how many were read.
+  bool lineRelative;
+  const std::uint8_t *file;
+  std::size_t fileSize;
+  std::size_t position;
 };
 
-// Kind 0: every read takes all the room offered, as the tool's reads do;
-// otherwise `kind` % 8 + 1 sizes, each an edge size or any size up to three
-// pieces, from a small generator seeded with `seed`.
+// Kind 0: every read takes all the room offered, as the tool's reads do.
+// Kinds 1..127: `kind` % 8 + 1 sizes, each an edge size or any size up to
+// three pieces, from a small generator seeded with `seed`. Kinds 128..255:
+// each read ends a distance from lineEdges past the start of the next
+// line, `kind` % 8 + 1 such distances chosen the same way.
 void choosePlan(std::uint8_t kind, std::uint8_t seed, Plan &plan) {
   plan.next = 0;
+  plan.lineRelative = kind >= 128;
   if (kind == 0) {
     plan.sizes[0] = SIZE_MAX;
     plan.count = 1;
     return;
   }
-  std::uint32_t state = 0x9E3779B9U ^ (std::uint32_t{kind} << 8) ^ seed;
+  std::uint32_t state = (std::uint32_t{kind} << 8 | seed) * 0x9E3779B1U;
   plan.count = kind % plan.sizes.size() + 1;
   for (std::size_t i = 0; i < plan.count; ++i) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    plan.sizes[i] = (state & 1U) != 0
-                        ? edgeSizes[(state >> 1) % edgeSizes.size()]
-                        : 1 + (state >> 1) % (3 * loaderMaxPiece);
+    // A linear congruential step; its high bits are the usable ones.
+    state = state * 1664525U + 1013904223U;
+    const std::uint32_t value = state >> 8;
+    if (plan.lineRelative) {
+      plan.sizes[i] = lineEdges[value % lineEdges.size()];
+    } else {
+      plan.sizes[i] = (value & 1U) != 0
+                          ? edgeSizes[(value >> 1) % edgeSizes.size()]
+                          : 1 + (value >> 1) % (3 * loaderMaxPiece);
+    }
   }
+}
+
+// For a line-relative plan: the bytes up to `distance` past the start of
+// the first line that starts after the bytes read so far.
+std::size_t lineRelativeSize(const Plan &plan, std::size_t distance) {
+  const std::uint8_t *from = plan.file + plan.position;
+  const std::size_t rest = plan.fileSize - plan.position;
+  const void *newline = std::memchr(from, '\n', rest);
+  if (newline == nullptr) {
+    return SIZE_MAX;
+  }
+  const auto lineStart =
+      static_cast<std::size_t>(static_cast<const std::uint8_t *>(newline) -
+                               from) +
+      1;
+  return lineStart + distance;
 }
 
 long readByPlan(void *context, char *into, std::size_t room) {
   auto &plan = *static_cast<Plan *>(context);
-  const std::size_t want = std::min(room, plan.sizes[plan.next++ % plan.count]);
-  return static_cast<long>(::read(plan.fd, into, want));
+  std::size_t want = plan.sizes[plan.next++ % plan.count];
+  if (plan.lineRelative) {
+    want = lineRelativeSize(plan, want);
+  }
+  const auto got =
+      static_cast<long>(::read(plan.fd, into, std::min(room, want)));
+  if (got > 0) {
+    plan.position += static_cast<std::size_t>(got);
+  }
+  return got;
 }
 
 std::FILE *stream() {
@@ -140,6 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   placeAt(file, offset);
   plan.fd = fileno(file);
+  plan.file = data;
+  plan.fileSize = size;
+  plan.position = 0;
   const int outcome =
       kestro::loadFromSource({readByPlan, &plan, offset}, planned);
   if (outcome < 0 || outcome > 2) {
