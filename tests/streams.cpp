@@ -187,10 +187,10 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
   // The writer may outlive a load that stops early: EPIPE, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   PipeLoaded result;
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
   EXPECT_FALSE(plan.sizes.empty()) << plan.name;
-  if (plan.sizes.empty()) {
+  int fds[2];
+  if (plan.sizes.empty() || pipe(fds) != 0) {
+    ADD_FAILURE() << "no pipe for plan " << plan.name;
     return result;
   }
   PipeFeed feed;
