@@ -1,8 +1,12 @@
-// libFuzzer harness: any bytes, loaded through a real FILE stream, must give
-// outcome 0, 1 or 2, the same result when loaded again, and the same outcome
-// and image as the plain reference loader.
+// libFuzzer harness: the first bytes of the input choose a start offset into
+// a file and a chunk plan (the most each read delivers), the rest is the
+// file from that offset. Loaded through the plan, the file must give
+// outcome 0, 1 or 2, the same outcome and image as the tool's own reads of
+// it, and the same as the plain reference loader.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +17,119 @@
 
 namespace {
 
+using kestro::loaderMaxPiece;
+using kestro::loaderReadAlignment;
+using kestro::loaderReadBlock;
+
 // Large images live outside the stack; one temporary file is reused.
-kestro::RomImage first;
-kestro::RomImage second;
+kestro::RomImage planned;
+kestro::RomImage whole;
 kestro::RomImage reference;
+
+// The bytes before the file: offset low, offset high, plan kind, plan seed.
+constexpr std::size_t headerBytes = 4;
+
+// Sizes on both sides of the reader's edges.
+constexpr std::array<std::size_t, 14> edgeSizes = {
+    1,
+    2,
+    3,
+    loaderMaxPiece - 2,
+    loaderMaxPiece - 1,
+    loaderMaxPiece,
+    loaderMaxPiece + 1,
+    loaderMaxPiece + 2,
+    loaderReadAlignment - 1,
+    loaderReadAlignment,
+    loaderReadAlignment + 1,
+    loaderReadBlock - 1,
+    loaderReadBlock,
+    loaderReadBlock + 1,
+};
+
+// Distances from a line's start at which a line-relative plan ends reads:
+// where the reader cuts or carries over that line's first piece.
+constexpr std::array<std::size_t, 8> lineEdges = {
+    1,
+    2,
+    3,
+    loaderMaxPiece - 2,
+    loaderMaxPiece - 1,
+    loaderMaxPiece,
+    loaderMaxPiece + 1,
+    loaderMaxPiece + 2,
+};
+
+struct Plan {
+  std::array<std::size_t, 8> sizes;
+  std::size_t count;
+  std::size_t next;
+  int fd;
+  // Line-relative plans: the file's bytes and how many were read.
+  bool lineRelative;
+  const std::uint8_t *file;
+  std::size_t fileSize;
+  std::size_t position;
+};
+
+// Kind 0: every read takes all the room offered, as the tool's reads do.
+// Kinds 1..127: `kind` % 8 + 1 sizes, each an edge size or any size up to
+// three pieces, from a small generator seeded with `seed`. Kinds 128..255:
+// each read ends a distance from lineEdges past the start of the next
+// line, `kind` % 8 + 1 such distances chosen the same way.
+void choosePlan(std::uint8_t kind, std::uint8_t seed, Plan &plan) {
+  plan.next = 0;
+  plan.lineRelative = kind >= 128;
+  if (kind == 0) {
+    plan.sizes[0] = SIZE_MAX;
+    plan.count = 1;
+    return;
+  }
+  std::uint32_t state = (std::uint32_t{kind} << 8 | seed) * 0x9E3779B1U;
+  plan.count = kind % plan.sizes.size() + 1;
+  for (std::size_t i = 0; i < plan.count; ++i) {
+    // A linear congruential step; its high bits are the usable ones.
+    state = state * 1664525U + 1013904223U;
+    const std::uint32_t value = state >> 8;
+    if (plan.lineRelative) {
+      plan.sizes[i] = lineEdges[value % lineEdges.size()];
+    } else {
+      plan.sizes[i] = (value & 1U) != 0
+                          ? edgeSizes[(value >> 1) % edgeSizes.size()]
+                          : 1 + (value >> 1) % (3 * loaderMaxPiece);
+    }
+  }
+}
+
+// For a line-relative plan: the bytes up to `distance` past the start of
+// the first line that starts after the bytes read so far.
+std::size_t lineRelativeSize(const Plan &plan, std::size_t distance) {
+  const std::uint8_t *from = plan.file + plan.position;
+  const std::size_t rest = plan.fileSize - plan.position;
+  const void *newline = std::memchr(from, '\n', rest);
+  if (newline == nullptr) {
+    return SIZE_MAX;
+  }
+  const auto lineStart =
+      static_cast<std::size_t>(static_cast<const std::uint8_t *>(newline) -
+                               from) +
+      1;
+  return lineStart + distance;
+}
+
+long readByPlan(void *context, char *into, std::size_t room) {
+  auto &plan = *static_cast<Plan *>(context);
+  std::size_t want = plan.sizes[plan.next++ % plan.count];
+  if (plan.lineRelative) {
+    want = lineRelativeSize(plan, want);
+  }
+  const auto got =
+      static_cast<long>(::read(plan.fd, into, std::min(room, want)));
+  if (got > 0) {
+    plan.position += static_cast<std::size_t>(got);
+  }
+  return got;
+}
 
 std::FILE *stream() {
   static std::FILE *file = std::tmpfile();
@@ -32,36 +145,68 @@ void fail(const char *what) {
   std::abort();
 }
 
-int load(std::FILE *file, kestro::RomImage &rom,
-         int (*loader)(std::FILE *, kestro::RomImage &)) {
-  std::memset(rom.data(), 0, sizeof rom); // one intercepted call under ASan
-  std::rewind(file);
-  return loader(file, rom);
+void placeAt(std::FILE *file, std::size_t offset) {
+  if (::lseek(fileno(file), static_cast<off_t>(offset), SEEK_SET) !=
+      static_cast<off_t>(offset)) {
+    fail("cannot seek in the temporary file");
+  }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
+  std::array<std::uint8_t, headerBytes> header{};
+  const std::size_t taken = std::min(size, headerBytes);
+  std::memcpy(header.data(), data, taken);
+  data += taken;
+  size -= taken;
+  const std::size_t offset =
+      (header[0] | std::size_t{header[1]} << 8) % (loaderReadAlignment + 1);
+  Plan plan{};
+  choosePlan(header[2], header[3], plan);
+
+  // The file: `offset` bytes that are never read, then the input.
   std::FILE *file = stream();
   std::rewind(file);
+  static std::array<char, loaderReadAlignment> before;
+  before.fill('#');
   if (ftruncate(fileno(file), 0) != 0 ||
+      std::fwrite(before.data(), 1, offset, file) != offset ||
       std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0) {
     fail("cannot write the input to the temporary file");
   }
 
-  const int outcome = load(file, first, kestro::loadObjectFile);
+  // One intercepted call each under ASan.
+  std::memset(planned.data(), 0, sizeof planned);
+  std::memset(whole.data(), 0, sizeof whole);
+  std::memset(reference.data(), 0, sizeof reference);
+
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {
+    fail("cannot seek in the temporary file");
+  }
+  const int expected = kestro::test::referenceLoad(file, reference);
+
+  placeAt(file, offset);
+  plan.fd = fileno(file);
+  plan.file = data;
+  plan.fileSize = size;
+  plan.position = 0;
+  const int outcome =
+      kestro::loadFromSource({readByPlan, &plan, offset}, planned);
   if (outcome < 0 || outcome > 2) {
     fail("outcome outside 0..2");
   }
-  if (load(file, second, kestro::loadObjectFile) != outcome ||
-      std::memcmp(second.data(), first.data(), sizeof first) != 0) {
-    fail("the same bytes loaded twice differ");
+
+  placeAt(file, offset);
+  if (kestro::loadObjectFile(file, whole) != outcome ||
+      std::memcmp(whole.data(), planned.data(), sizeof planned) != 0) {
+    fail("the chunk plan changes the load");
   }
-  if (load(file, reference, kestro::test::referenceLoad) != outcome) {
+  if (outcome != expected) {
     fail("outcome differs from the reference loader");
   }
-  if (std::memcmp(reference.data(), first.data(), sizeof first) != 0) {
+  if (std::memcmp(reference.data(), planned.data(), sizeof planned) != 0) {
     fail("image differs from the reference loader");
   }
   return 0;

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <thread>
 #endif
 
+#include "loader_cases.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
@@ -48,13 +51,6 @@ std::string longS3(std::string_view address) {
   }
   return line + "00\n";
 }
-
-struct Case {
-  const char *name;
-  std::string input;
-  int outcome;
-  Cells cells;
-};
 
 const Case cases[] = {
     {"empty file", "", loadOk, {}},
@@ -299,6 +295,12 @@ const Case cases[] = {
      {{0, 0xAB}, {1, 0xCD}, {2, 0xEF}}},
 };
 
+} // namespace
+
+std::span<const Case> loaderCases() { return cases; }
+
+namespace {
+
 TEST(LoadObjectFile, CasesTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,12 +362,13 @@ void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
   }
 }
 
-// A file of many read blocks with odd pieces (an error, 999-byte pieces, a
-// long line) starting 1 to 999 bytes before the 2 MiB mark: it must come
-// out as through a pipe (writes of random sizes) and as the reference
-// loader has it, also when the load starts part way into the file.
+// A file of a few read blocks with odd pieces (an error, 999-byte pieces, a
+// long line) starting 1 to 999 bytes before the end of the tool's first or
+// second read of it (fileReadEnd: the reader's block, piece and page
+// sizes): it must come out as through a pipe (writes of random sizes) and
+// as the reference loader has it, also when the load starts part way into
+// the file, which moves those ends.
 TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
-  constexpr std::size_t region = std::size_t{2} << 20;
   const struct {
     const char *name;
     std::string atSeam;     // lines that start `before` bytes before the seam
@@ -383,11 +386,19 @@ TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
        loadSyntaxError},
       {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
   };
+  // The read (0 or 1) whose end is the seam, and how far before it.
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  for (const std::size_t read : {0, 1}) {
+    for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
+      places.emplace_back(read, before);
+    }
+  }
   std::mt19937 random(5);
   for (const auto &row : rows) {
-    for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
-      SCOPED_TRACE(::testing::Message() << row.name << ", " << before);
-      const std::size_t seam = region - row.startAfter;
+    for (const auto &[read, before] : places) {
+      SCOPED_TRACE(::testing::Message()
+                   << row.name << ", read " << read << ", " << before);
+      const std::size_t seam = fileReadEnd(row.startAfter, read);
       std::string text;
       appendRecords(text, seam - 2500, random);
       // Three S0 lines up to `before` bytes before the seam.
@@ -397,7 +408,7 @@ TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
         text += "S0" + std::string(line - 3, 'x') + "\n";
       }
       text += row.atSeam;
-      appendRecords(text, region + 3000, random);
+      appendRecords(text, seam + 3000, random);
       text += "S9030000FC\n";
 
       const Loaded reference = loadFromFile(text, referenceLoad);

@@ -6,10 +6,16 @@
 #include "srec/srec_loader.hpp"
 #include "tool_runner.hpp"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -74,11 +80,175 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
 }
 #endif
 
+std::FILE *fileHolding(std::string_view bytes, std::uint64_t startOffset) {
+  std::FILE *file = scratchFile();
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  const std::string before(static_cast<std::size_t>(startOffset), '#');
+  std::fwrite(before.data(), 1, before.size(), file);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  EXPECT_EQ(std::fflush(file), 0);
+  return file;
+}
+
+namespace {
+
+struct PlanReader {
+  int fd;
+  const ChunkPlan *plan;
+  std::size_t next;
+  std::vector<std::size_t> *reads;
+};
+
+long readByPlan(void *context, char *into, std::size_t room) {
+  auto &reader = *static_cast<PlanReader *>(context);
+  const std::vector<std::size_t> &sizes = reader.plan->sizes;
+  const std::size_t want = std::min(room, sizes[reader.next++ % sizes.size()]);
+#if defined(_WIN32)
+  const long got = _read(reader.fd, into, static_cast<unsigned>(want));
+#else
+  const long got = ::read(reader.fd, into, want);
+#endif
+  if (reader.reads != nullptr && got > 0) {
+    reader.reads->push_back(static_cast<std::size_t>(got));
+  }
+  return got;
+}
+
+} // namespace
+
+Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
+                  const ChunkPlan &plan, std::vector<std::size_t> *reads) {
+  Loaded result;
+  const int fd = fileno(file);
+#if defined(_WIN32)
+  const bool placed =
+      _lseeki64(fd, static_cast<long long>(startOffset), SEEK_SET) ==
+      static_cast<long long>(startOffset);
+#else
+  const bool placed = ::lseek(fd, static_cast<off_t>(startOffset), SEEK_SET) ==
+                      static_cast<off_t>(startOffset);
+#endif
+  EXPECT_TRUE(placed) << "lseek to " << startOffset;
+  EXPECT_FALSE(plan.sizes.empty()) << plan.name;
+  if (!placed || plan.sizes.empty()) {
+    return result;
+  }
+  PlanReader reader{fd, &plan, 0, reads};
+  result.outcome =
+      loadFromSource({readByPlan, &reader, startOffset}, *result.rom);
+  return result;
+}
+
+#if !defined(_WIN32)
+namespace {
+
+// What the writer and the load's reads share.
+struct PipeFeed {
+  int readFd = -1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t consumed = 0;
+  bool loadDone = false;
+};
+
+long readFeed(void *context, char *into, std::size_t room) {
+  auto &feed = *static_cast<PipeFeed *>(context);
+  ssize_t got = 0;
+  do {
+    got = ::read(feed.readFd, into, room);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    const std::lock_guard<std::mutex> lock(feed.mutex);
+    feed.consumed += static_cast<std::size_t>(got);
+  }
+  feed.changed.notify_all();
+  return static_cast<long>(got);
+}
+
+bool writeAll(int fd, const char *bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, bytes, size);
+    if (wrote <= 0) {
+      return false; // the load is over and its end closed
+    }
+    bytes += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+} // namespace
+
+PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
+                           bool keepOpen) {
+  // The writer may outlive a load that stops early: EPIPE, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  PipeLoaded result;
+  EXPECT_FALSE(plan.sizes.empty()) << plan.name;
+  int fds[2];
+  if (plan.sizes.empty() || pipe(fds) != 0) {
+    ADD_FAILURE() << "no pipe for plan " << plan.name;
+    return result;
+  }
+  PipeFeed feed;
+  feed.readFd = fds[0];
+  bool gaveUp = false;
+  std::thread writer([&] {
+    constexpr auto patience = std::chrono::seconds(10);
+    std::size_t written = 0;
+    for (std::size_t i = 0; written < bytes.size(); ++i) {
+      {
+        std::unique_lock<std::mutex> lock(feed.mutex);
+        if (!feed.changed.wait_for(lock, patience, [&] {
+              return feed.loadDone || feed.consumed == written;
+            })) {
+          gaveUp = true;
+          break;
+        }
+        if (feed.loadDone) {
+          break;
+        }
+      }
+      const std::size_t chunk =
+          std::min(plan.sizes[i % plan.sizes.size()], bytes.size() - written);
+      if (!writeAll(fds[1], bytes.data() + written, chunk)) {
+        break;
+      }
+      written += chunk;
+    }
+    if (keepOpen && !gaveUp) {
+      std::unique_lock<std::mutex> lock(feed.mutex);
+      gaveUp =
+          !feed.changed.wait_for(lock, patience, [&] { return feed.loadDone; });
+    }
+    close(fds[1]);
+  });
+  result.loaded.outcome =
+      loadFromSource({readFeed, &feed, 0}, *result.loaded.rom);
+  {
+    const std::lock_guard<std::mutex> lock(feed.mutex);
+    feed.loadDone = true;
+  }
+  feed.changed.notify_all();
+  // A writer blocked in write() now gets EPIPE.
+  close(fds[0]);
+  writer.join();
+  result.writerGaveUp = gaveUp;
+  return result;
+}
+#endif
+
 ::testing::AssertionResult sameLoad(const Loaded &expected,
                                     const Loaded &actual) {
   if (expected.outcome != actual.outcome) {
     return ::testing::AssertionFailure()
            << "outcome " << actual.outcome << ", expected " << expected.outcome;
+  }
+  if (*expected.rom == *actual.rom) {
+    return ::testing::AssertionSuccess();
   }
   for (std::size_t cell = 0; cell < romImageBytes; ++cell) {
     if ((*expected.rom)[cell] != (*actual.rom)[cell]) {

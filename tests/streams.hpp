@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "image/rom_image.hpp"
+#include "srec/srec_loader.hpp"
 
 namespace kestro::test {
 
@@ -36,6 +38,56 @@ Loaded loadFromMemory(std::string bytes);
 // Through a pipe written in chunks of random size from `seed`, so pieces
 // straddle reads: the tool's loader.
 Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed);
+#endif
+
+// A scripted chunk plan: the most that each read delivers, the sizes taken
+// in turn and again from the first once used up. None is 0.
+struct ChunkPlan {
+  std::string name;
+  std::vector<std::size_t> sizes;
+};
+
+// A plan size that asks for all the room the loader offers, as the tool's
+// own reads of a file do.
+inline constexpr std::size_t wholeRoom = SIZE_MAX;
+
+// Where the tool's `k`-th read (from 0) of a regular file ends, in bytes
+// from the load's start, when each read fills the room offered: the first
+// fills the buffer (a page, a piece and a block) from the start offset's
+// place in its page; a carried-over partial piece then always ends a piece
+// into the buffer, so each later read brings a block and a page.
+constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k) {
+  const std::size_t first =
+      loaderReadAlignment + loaderMaxPiece + loaderReadBlock -
+      static_cast<std::size_t>(startOffset % loaderReadAlignment);
+  return first + k * (loaderReadBlock + loaderReadAlignment);
+}
+
+// A temporary file that holds `bytes` after `startOffset` bytes of other
+// text; null (and a test failure) when it cannot be made.
+std::FILE *fileHolding(std::string_view bytes, std::uint64_t startOffset);
+
+// Loads the bytes `file` holds from `startOffset` on through
+// loadFromSource, each read() of its descriptor asking for at most the
+// plan's next size; `reads`, when given, receives what each read returned.
+Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
+                  const ChunkPlan &plan,
+                  std::vector<std::size_t> *reads = nullptr);
+
+#if !defined(_WIN32)
+struct PipeLoaded {
+  Loaded loaded;
+  // The writer waited 10 s for the load, then closed its end.
+  bool writerGaveUp = false;
+};
+
+// Through loadFromSource reading a pipe whose writer writes the plan's
+// chunks, each only once the load has read every byte before it, so that
+// each read() returns at most one chunk. With `keepOpen` the writer keeps
+// its end open after the last chunk until the load returns. The writer
+// gives up after 10 s, so a load that waits fails instead of hanging.
+PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
+                           bool keepOpen);
 #endif
 
 // The same outcome and every cell equal.

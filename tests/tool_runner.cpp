@@ -85,6 +85,11 @@ std::string readFile(const std::filesystem::path &path) {
           std::istreambuf_iterator<char>()};
 }
 
+bool toolIsEmulated() {
+  const std::vector<std::string> emulator{KESTRO_EMULATOR};
+  return !emulator.empty();
+}
+
 #if defined(_WIN32)
 std::FILE *scratchFile() {
   // tmpfile() names its files in a way that parallel test processes under
@@ -182,11 +187,6 @@ RunResult runProgram(const ScratchDir &dir,
   unlink(outName);
   unlink(errName);
   return result;
-}
-
-bool toolIsEmulated() {
-  const std::vector<std::string> emulator{KESTRO_EMULATOR};
-  return !emulator.empty();
 }
 
 RunResult runTool(const ScratchDir &dir,

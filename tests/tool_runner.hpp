@@ -58,6 +58,11 @@ struct RunEnvironment {
   int timeoutSeconds = 60;
 };
 
+// True when the tool runs under an emulator (a cross build): resource limits
+// and preloaded libraries then reach the emulator, not the tool, and the
+// tests themselves run emulated too.
+bool toolIsEmulated();
+
 // Running programs needs POSIX processes; on Windows the command-line tests
 // are built for the host and run the .exe through wine instead.
 #if !defined(_WIN32)
@@ -67,10 +72,6 @@ struct RunEnvironment {
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words,
                      const RunEnvironment &environment = {});
-
-// True when the tool runs under an emulator (a cross build): resource limits
-// and preloaded libraries then reach the emulator, not the tool.
-bool toolIsEmulated();
 
 // Runs the tool with `args` in `dir` and returns what it printed and its
 // exit status.

@@ -1,0 +1,951 @@
+// The reader at its seams. The loader is fed through scripted chunk plans
+// (the most each read delivers) from a regular file at many start offsets,
+// so the page placement moves, and through a pipe, and compared with the
+// reference loader, outcome and every cell, on every case of the loader
+// table and on generated inputs. Then the edges one at a time: a long line
+// cut near the end of a read, a pipe kept open after the end, a short
+// header at the end of a file, and the library's promises on streams,
+// signals and repeated runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#endif
+
+#include "driver/driver.hpp"
+#include "loader_cases.hpp"
+#include "reference_loader.hpp"
+#include "srec/srec_loader.hpp"
+#include "streams.hpp"
+#include "tool_runner.hpp"
+
+namespace kestro::test {
+namespace {
+
+constexpr std::size_t piece = loaderMaxPiece;
+constexpr std::size_t page = loaderReadAlignment;
+constexpr std::size_t block = loaderReadBlock;
+
+// Under an emulator each input runs under every fourth plan only, a
+// different share for each input.
+std::size_t planStride() { return toolIsEmulated() ? 4 : 1; }
+
+std::string padded(std::string_view line, std::size_t width, char fill) {
+  std::string text(line);
+  text.resize(width, fill);
+  return text;
+}
+
+// Sizes on both sides of each of the reader's edges.
+std::vector<std::size_t> edgeSizes() {
+  std::vector<std::size_t> sizes = {1, 2, 3};
+  for (const std::size_t edge : {piece, page, block}) {
+    const std::size_t reach = edge == piece ? 2 : 1;
+    for (std::size_t size = edge - reach; size <= edge + reach; ++size) {
+      sizes.push_back(size);
+    }
+  }
+  return sizes;
+}
+
+std::vector<ChunkPlan> chunkPlans() {
+  std::vector<ChunkPlan> plans = {{"whole room", {wholeRoom}}};
+  for (const std::size_t size : edgeSizes()) {
+    plans.push_back({std::to_string(size), {size}});
+  }
+  const std::vector<ChunkPlan> mixed = {
+      {"piece-1, 1", {piece - 1, 1}},
+      {"1, piece-1", {1, piece - 1}},
+      {"piece, 1, 2", {piece, 1, 2}},
+      {"page-1, 3, piece+1", {page - 1, 3, piece + 1}},
+      {"block-1, piece-2, 2", {block - 1, piece - 2, 2}},
+      {"block+1, 1", {block + 1, 1}},
+      {"2, block", {2, block}},
+  };
+  plans.insert(plans.end(), mixed.begin(), mixed.end());
+  // Random plans: half the sizes at an edge, the others anywhere up to a
+  // few pieces.
+  const std::vector<std::size_t> edges = edgeSizes();
+  std::mt19937 random(15);
+  for (int n = 0; n < 12; ++n) {
+    ChunkPlan plan{"random " + std::to_string(n), {}};
+    for (int i = 0; i < 24; ++i) {
+      plan.sizes.push_back(random() % 2 == 0 ? edges[random() % edges.size()]
+                                             : 1 + random() % (3 * piece));
+    }
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+// How many reads the plan takes to deliver `size` bytes, counting no
+// further than `limit` + 1.
+std::size_t readsToCover(const ChunkPlan &plan, std::size_t size,
+                         std::size_t limit) {
+  std::size_t reads = 0;
+  std::size_t covered = 0;
+  while (covered < size && reads <= limit) {
+    covered += std::min(plan.sizes[reads % plan.sizes.size()], size);
+    ++reads;
+  }
+  return reads;
+}
+
+// Start offsets into the file: the page placement of the first read moves
+// with them.
+constexpr std::size_t startOffsets[] = {
+    0,         1,        2,        3,        piece - 1, piece,
+    piece + 1, page / 2, page - 2, page - 1, page};
+
+struct Input {
+  std::string name;
+  std::string bytes;
+};
+
+// Reports the first few differences only: a broken reader differs under
+// most plans.
+struct Comparison {
+  int failures = 0;
+  [[nodiscard]] bool enough() const { return failures >= 5; }
+  void check(const Loaded &reference, const Loaded &actual, const Input &input,
+             const std::string &how) {
+    const ::testing::AssertionResult same = sameLoad(reference, actual);
+    if (!same) {
+      ++failures;
+      ADD_FAILURE() << input.name << ", " << how << ": " << same.message();
+    }
+  }
+};
+
+// Each input from a file under each plan that needs at most 3000 reads for
+// it, at start offset 0 and at one other, a different one per plan.
+void compareUnderFilePlans(const std::vector<Input> &inputs) {
+  const std::vector<ChunkPlan> plans = chunkPlans();
+  constexpr std::size_t offsetCount = std::size(startOffsets);
+  Comparison comparison;
+  for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
+    const Input &input = inputs[i];
+    const Loaded reference = loadFromFile(input.bytes, referenceLoad);
+    std::vector<std::FILE *> files;
+    for (const std::size_t offset : startOffsets) {
+      files.push_back(fileHolding(input.bytes, offset));
+      ASSERT_NE(files.back(), nullptr);
+    }
+    for (std::size_t j = i % planStride(); j < plans.size();
+         j += planStride()) {
+      const ChunkPlan &plan = plans[j];
+      if (readsToCover(plan, input.bytes.size(), 3000) > 3000) {
+        continue;
+      }
+      for (const std::size_t o :
+           {std::size_t{0}, 1 + (i + j) % (offsetCount - 1)}) {
+        const std::string how =
+            "plan " + plan.name + ", offset " + std::to_string(startOffsets[o]);
+        comparison.check(reference, loadByPlan(files[o], startOffsets[o], plan),
+                         input, how);
+      }
+    }
+    for (std::FILE *file : files) {
+      std::fclose(file);
+    }
+  }
+}
+
+#if !defined(_WIN32)
+struct TextCookie {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool askedPastEnd = false;
+};
+
+ssize_t readCookie(void *context, char *into, std::size_t room) {
+  auto &cookie = *static_cast<TextCookie *>(context);
+  if (cookie.at == cookie.bytes.size()) {
+    cookie.askedPastEnd = true;
+    return 0;
+  }
+  const std::size_t n = std::min(room, cookie.bytes.size() - cookie.at);
+  std::memcpy(into, cookie.bytes.data() + cookie.at, n);
+  cookie.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+// True when the reference loader, reading `bytes` from a stream, asks for
+// more after the last one: only then may a load wait for the writer to
+// close its end.
+bool referenceReadsPastEnd(std::string_view bytes) {
+  TextCookie cookie{bytes};
+  std::FILE *stream =
+      fopencookie(&cookie, "r", {readCookie, nullptr, nullptr, nullptr});
+  EXPECT_NE(stream, nullptr);
+  if (stream == nullptr) {
+    return true;
+  }
+  Loaded ignored;
+  referenceLoad(stream, *ignored.rom);
+  std::fclose(stream);
+  return cookie.askedPastEnd;
+}
+
+// Each input through a pipe under each plan that writes at most 300 chunks
+// for it; every other plan keeps the pipe open after its last chunk where
+// the end is decided without the close.
+void compareUnderPipePlans(const std::vector<Input> &inputs) {
+  const std::vector<ChunkPlan> plans = chunkPlans();
+  Comparison comparison;
+  for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
+    const Input &input = inputs[i];
+    const Loaded reference = loadFromFile(input.bytes, referenceLoad);
+    const bool decidedBeforeClose = !referenceReadsPastEnd(input.bytes);
+    for (std::size_t j = i % planStride();
+         j < plans.size() && !comparison.enough(); j += planStride()) {
+      const ChunkPlan &plan = plans[j];
+      if (readsToCover(plan, input.bytes.size(), 300) > 300) {
+        continue;
+      }
+      const bool keepOpen = decidedBeforeClose && j % 2 == 0;
+      const PipeLoaded piped = loadThroughPipe(input.bytes, plan, keepOpen);
+      const std::string how =
+          "pipe, plan " + plan.name + (keepOpen ? ", kept open" : "");
+      if (piped.writerGaveUp) {
+        ++comparison.failures;
+        ADD_FAILURE() << input.name << ", " << how
+                      << ": the load waited for the writer to close its end";
+      }
+      comparison.check(reference, piped.loaded, input, how);
+    }
+  }
+}
+#endif
+
+std::vector<Input> tableInputs() {
+  std::vector<Input> inputs;
+  for (const Case &c : loaderCases()) {
+    inputs.push_back({c.name, c.input});
+  }
+  return inputs;
+}
+
+// Lines longer than a piece whose outcome tells where they were cut: "S9"
+// right after 998 bytes is cut inside; one more byte before it leaves it
+// whole for the next piece. A cut one byte early or late changes both.
+std::vector<Case> cutLines() {
+  const std::string record = "S1040000AB00";
+  return {
+      {"end record cut by the piece edge",
+       padded(record, piece - 1, ' ') + "S9\n",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"end record right after the piece edge",
+       padded(record, piece - 1, ' ') + "xS9\n",
+       loadOk,
+       {{0, 0xAB}}},
+      {"S0 piece, end record cut by the piece edge",
+       "S0" + std::string(piece - 3, 'x') + "S9\n",
+       loadSyntaxError,
+       {}},
+      {"S0 piece, end record right after the piece edge",
+       "S0" + std::string(piece - 2, 'x') + "S9\n",
+       loadOk,
+       {}},
+  };
+}
+
+// Inputs that sit on the reader's shortcuts and edges, each with the
+// outcome and cells it must give.
+std::vector<Case> seamCases() {
+  const std::string record = "S1040000AB00";
+  std::vector<Case> cases = cutLines();
+  const std::vector<Case> more = {
+      // The common record's line end: a line feed right after the data or
+      // after one checksum digit ends the line there.
+      {"line feed right after the data, then X",
+       "S1040000AB\nX\nS9\n",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"line feed after one checksum digit, then a blank line",
+       "S1040000AB0\n\nS9\n",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"line feed right after the data, then a blank line",
+       "S1040000AB\n\nS9\n",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"line feed right after the data, then S9",
+       "S1040000AB\nS9\nX\n",
+       loadOk,
+       {{0, 0xAB}}},
+      {"CR after the data", "S1040000AB\r\nS9\r\n", loadOk, {{0, 0xAB}}},
+      {"CR after one checksum digit, then X",
+       "S1040000AB0\r\nX\n",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"data record right after an S0 piece",
+       "S0" + std::string(piece - 2, 'x') + "S1040001CD00\n",
+       loadOk,
+       {{1, 0xCD}}},
+      // The end decided by a whole piece without a line feed.
+      {"999-byte end record without a line feed",
+       record + "\n" + padded("S9", piece, ' '),
+       loadOk,
+       {{0, 0xAB}}},
+      {"999-byte end record then junk",
+       record + "\n" + padded("S9", piece, ' ') + "junk",
+       loadOk,
+       {{0, 0xAB}}},
+      // Short fields at the end of the file.
+      {"short S3 address at end of file",
+       record + "\nS307000000",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"S3 address without data at end of file",
+       record + "\nS30700000000",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"S3 data cut at end of file",
+       record + "\nS3070000000112",
+       loadSyntaxError,
+       {{0, 0xAB}, {1, 0x12}}},
+      {"short S2 address at end of file",
+       record + "\nS206000",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+      {"short S1 count at end of file",
+       record + "\nS10",
+       loadSyntaxError,
+       {{0, 0xAB}}},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  return cases;
+}
+
+std::vector<Input> seamInputs() {
+  std::vector<Input> inputs;
+  for (const Case &c : seamCases()) {
+    inputs.push_back({c.name, c.input});
+  }
+  return inputs;
+}
+
+// A data record of 0 to 40 bytes in the image, in either case of digits,
+// with or without a checksum, blanks in front now and then; no line end.
+std::string randomRecord(std::mt19937 &random) {
+  static constexpr char upper[] = "0123456789ABCDEF";
+  static constexpr char lower[] = "0123456789abcdef";
+  const char *digits = random() % 4 == 0 ? lower : upper;
+  const unsigned kind = 1 + random() % 3;
+  const std::size_t bytes = random() % 41;
+  char header[32];
+  std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X",
+                int(random() % 4 == 0 ? random() % 3 : 0), "", kind,
+                bytes + kind + 2, int(2 * kind + 2),
+                unsigned(random() % (0x10000 - bytes)));
+  std::string line = header;
+  for (std::size_t i = 0; i < 2 * bytes + (random() % 3); ++i) {
+    line += digits[random() % 16];
+  }
+  return line;
+}
+
+// An S1 record of one or two bytes, with its line feed.
+std::string shortRecord(std::mt19937 &random) {
+  char line[32];
+  if (random() % 2 == 0) {
+    std::snprintf(line, sizeof line, "S104%04X%02X00\n",
+                  unsigned(random() % 0x10000), unsigned(random() % 256));
+  } else {
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n",
+                  unsigned(random() % 0xFFFF), unsigned(random() % 0x10000));
+  }
+  return line;
+}
+
+std::string lineEnd(std::mt19937 &random) {
+  return random() % 4 == 0 ? "\r\n" : "\n";
+}
+
+// A line that does not end the load, with or without a line feed: a
+// record, one padded to near a piece, an S0 line with NULs, CRs and high
+// bytes, an S0 line of just over a piece whose rest is a record, a record
+// followed by junk.
+std::string randomGoodLine(std::mt19937 &random) {
+  switch (random() % 8) {
+  case 0:
+  case 1:
+  case 2:
+    return randomRecord(random) + lineEnd(random);
+  case 3: { // a record padded to 990..998 bytes with its line end
+    std::string line = randomRecord(random);
+    const std::size_t width = piece - 9 + random() % 9;
+    return padded(line, std::max(width, line.size() + 1) - 1, ' ') + "\n";
+  }
+  case 4: { // S0 with any bytes but a line feed
+    std::string line = "S0";
+    const std::size_t size = random() % 300;
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto byte = static_cast<char>(random() % 256);
+      line += byte == '\n' ? '\0' : byte;
+    }
+    return line + "\n";
+  }
+  case 5: // a full S0 piece, its rest a record that the cut must find
+  {
+    // 999 bytes of S0 and maybe a blank, or 998 and a blank.
+    const std::size_t fill = piece - 2 - random() % 2;
+    const bool blank = fill < piece - 2 || random() % 2 == 0;
+    return "S0" + std::string(fill, 'x') + (blank ? " " : "") +
+           randomRecord(random) + "\n";
+  }
+  case 6: // blanks in front up to near the piece edge
+    return std::string(piece - 30 + random() % 10, ' ') + shortRecord(random);
+  default: { // data, then a NUL, a high byte or junk
+    static constexpr std::string_view tails[] = {std::string_view("\0zz", 3),
+                                                 "\x80\xff", " junk", "\t\r"};
+    return "S1040000AB" + std::string(tails[random() % 4]) + "\n";
+  }
+  }
+}
+
+// A last line that ends the load or is the end of the file.
+std::string randomLastLine(std::mt19937 &random) {
+  const std::string lines[] = {
+      "",
+      "S9030000FC\n",
+      "S9",
+      padded("S9", piece, ' '),
+      padded("S8", piece - 1, ' ') + "\n",
+      "\n",
+      "X\n",
+      "S1050000ABZZ00\n",
+      "S307000000",
+      "S2060000",
+      "S1",
+      randomRecord(random),
+      padded(randomRecord(random), piece + 1, ' ') + "\n",
+      "S104FFFFAB00\nS1040000\x80\x31\n",
+      "S105FFFF010200\n",
+  };
+  if (random() % 4 == 0) { // a record cut anywhere by the end of the file
+    const std::string record = randomRecord(random);
+    return record.substr(0, random() % record.size());
+  }
+  return lines[random() % std::size(lines)];
+}
+
+// Inputs of a few kilobytes: good lines, then a last line, now and then
+// followed by more lines the load must never reach.
+std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  std::vector<Input> inputs;
+  for (int n = 0; n < count; ++n) {
+    std::string text;
+    const std::size_t lines = 1 + random() % 12;
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += randomGoodLine(random);
+    }
+    text += randomLastLine(random);
+    if (random() % 3 == 0) {
+      text += "S1040000EE00\nX\n";
+    }
+    inputs.push_back(
+        {"generated " + std::to_string(seed) + "/" + std::to_string(n), text});
+  }
+  return inputs;
+}
+
+TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
+  // Only records, no line longer than 20 bytes: the reads alone decide.
+  std::string text;
+  for (unsigned i = 0; text.size() < fileReadEnd(page, 2); ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
+    text += line;
+  }
+  for (const std::size_t offset : startOffsets) {
+    SCOPED_TRACE(offset);
+    std::FILE *file = fileHolding(text, offset);
+    ASSERT_NE(file, nullptr);
+    std::vector<std::size_t> reads;
+    const Loaded loaded =
+        loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads);
+    std::fclose(file);
+    EXPECT_EQ(loaded.outcome, loadOk);
+    ASSERT_GE(reads.size(), 3U);
+    EXPECT_EQ(reads[0], fileReadEnd(offset, 0));
+    EXPECT_EQ(reads[0] + reads[1], fileReadEnd(offset, 1));
+    EXPECT_EQ(reads[0] + reads[1] + reads[2], fileReadEnd(offset, 2));
+  }
+}
+
+TEST(LoaderSeams, SeamCasesHoldTheirOutcomes) {
+  for (const Case &c : seamCases()) {
+    SCOPED_TRACE(c.name);
+    const Loaded reference = loadFromFile(c.input, referenceLoad);
+    EXPECT_EQ(reference.outcome, c.outcome) << "reference loader";
+    EXPECT_TRUE(imageHolds(*reference.rom, c.cells)) << "reference loader";
+    const Loaded loaded = loadFromFile(c.input);
+    EXPECT_EQ(loaded.outcome, c.outcome);
+    EXPECT_TRUE(imageHolds(*loaded.rom, c.cells));
+  }
+}
+
+TEST(LoaderSeams, TableCasesUnderFilePlans) {
+  compareUnderFilePlans(tableInputs());
+}
+
+TEST(LoaderSeams, SeamAndGeneratedInputsUnderFilePlans) {
+  std::vector<Input> inputs = seamInputs();
+  const std::vector<Input> generated = generatedInputs(1, 60);
+  inputs.insert(inputs.end(), generated.begin(), generated.end());
+  compareUnderFilePlans(inputs);
+}
+
+#if !defined(_WIN32)
+TEST(LoaderSeams, TableCasesUnderPipePlans) {
+  compareUnderPipePlans(tableInputs());
+}
+
+TEST(LoaderSeams, SeamAndGeneratedInputsUnderPipePlans) {
+  std::vector<Input> inputs = seamInputs();
+  const std::vector<Input> generated = generatedInputs(2, 60);
+  inputs.insert(inputs.end(), generated.begin(), generated.end());
+  compareUnderPipePlans(inputs);
+}
+#endif
+
+// Short records, then S0 lines, up to exactly `end` bytes.
+void fillTo(std::string &text, std::size_t end, std::mt19937 &random) {
+  while (text.size() + 700 < end) {
+    text += shortRecord(random);
+  }
+  while (text.size() < end) {
+    const std::size_t rest = end - text.size();
+    const std::size_t line = rest <= 400 ? rest : 300;
+    text += "S0" + std::string(line - 3, 'x') + "\n";
+  }
+}
+
+// `line` starting `before` bytes before `edge`, with records before it and
+// records and an S9 after it.
+std::string placedBefore(std::string_view line, std::size_t edge,
+                         std::size_t before) {
+  std::mt19937 random(static_cast<std::uint32_t>(edge + before));
+  std::string text;
+  fillTo(text, edge - before, random);
+  text += line;
+  fillTo(text, text.size() + 2000, random);
+  return text + "S9030000FC\n";
+}
+
+// Where the first piece of a long line starts, in bytes before a read's
+// end: right at it and around a piece before it; under an emulator only
+// the closest ones.
+std::vector<std::size_t> cutDistances() {
+  if (toolIsEmulated()) {
+    return {1, piece - 2, piece - 1, piece, piece + 1};
+  }
+  std::vector<std::size_t> distances = {1, 2, 3};
+  for (std::size_t before = piece - 9; before <= piece + 2; ++before) {
+    distances.push_back(before);
+  }
+  return distances;
+}
+
+// A line longer than a piece whose first piece starts near the end of a
+// read is cut at exactly 999 bytes: at the tool's own block edges of a
+// file from several start offsets, and at the chunk edges of plans that
+// read a file or write a pipe in one size.
+TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
+  struct Edge {
+    std::string how;
+    std::size_t offset; // the file's start offset (file plans)
+    std::size_t edge;   // where a read ends, from the load's start
+    ChunkPlan plan;
+    bool pipe;
+  };
+  std::vector<Edge> edges;
+  for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
+                                  {0, 1},
+                                  {1, 0},
+                                  {page - 1, 1}}) {
+    edges.push_back({"file, block " + std::to_string(k) + ", offset " +
+                         std::to_string(offset),
+                     offset,
+                     fileReadEnd(offset, k),
+                     {"whole room", {wholeRoom}},
+                     false});
+  }
+  for (const std::size_t size : {page - 1, page, page + 1}) {
+    const ChunkPlan plan{std::to_string(size), {size}};
+    edges.push_back(
+        {"file, plan " + plan.name, size % 5, 2 * size, plan, false});
+#if !defined(_WIN32)
+    edges.push_back({"pipe, plan " + plan.name, 0, 2 * size, plan, true});
+#endif
+  }
+  for (const Edge &edge : edges) {
+    for (const std::size_t before : cutDistances()) {
+      for (const Case &line : cutLines()) {
+        SCOPED_TRACE(::testing::Message() << edge.how << ", " << line.name
+                                          << ", " << before << " before");
+        const std::string text = placedBefore(line.input, edge.edge, before);
+        const Loaded reference = loadFromFile(text, referenceLoad);
+        ASSERT_EQ(reference.outcome, line.outcome);
+#if !defined(_WIN32)
+        if (edge.pipe) {
+          const PipeLoaded piped = loadThroughPipe(text, edge.plan, false);
+          ASSERT_TRUE(sameLoad(reference, piped.loaded));
+          continue;
+        }
+#endif
+        std::FILE *file = fileHolding(text, edge.offset);
+        ASSERT_NE(file, nullptr);
+        const Loaded loaded = loadByPlan(file, edge.offset, edge.plan);
+        std::fclose(file);
+        ASSERT_TRUE(sameLoad(reference, loaded));
+        if (edge.offset == 0 && edge.plan.sizes[0] == wholeRoom) {
+          ASSERT_TRUE(sameLoad(reference, loadFromFile(text)))
+              << "loadObjectFile";
+        }
+      }
+    }
+  }
+}
+
+// Generated lines across the ends of the tool's first two reads of a file,
+// each starting 1 to 1001 bytes before the end, from several start
+// offsets: under the tool's own reads, plans of a block ± 1 and a random
+// plan, and through a pipe.
+TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
+  const std::vector<ChunkPlan> plans = chunkPlans();
+  std::vector<ChunkPlan> chosen;
+  for (const ChunkPlan &plan : plans) {
+    if (plan.name == "whole room" || plan.name == "random 0" ||
+        plan.sizes == std::vector<std::size_t>{block - 1} ||
+        plan.sizes == std::vector<std::size_t>{block} ||
+        plan.sizes == std::vector<std::size_t>{block + 1}) {
+      chosen.push_back(plan);
+    }
+  }
+  ASSERT_EQ(chosen.size(), 5U);
+  std::mt19937 random(3);
+  const int texts = toolIsEmulated() ? 1 : 3;
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{1}, piece, page - 1}) {
+    for (int n = 0; n < texts; ++n) {
+      std::string text;
+      for (const std::size_t read : {0, 1}) {
+        const std::size_t end =
+            fileReadEnd(offset, read) - 1 - random() % (piece + 2);
+        while (text.size() + 2100 < end) {
+          text += randomGoodLine(random);
+        }
+        fillTo(text, end, random);
+        text += read == 0 ? randomGoodLine(random) : randomLastLine(random);
+      }
+      text += randomGoodLine(random) + "S9\n";
+      const Input input{"offset " + std::to_string(offset) + ", text " +
+                            std::to_string(n),
+                        text};
+      const Loaded reference = loadFromFile(text, referenceLoad);
+      std::FILE *file = fileHolding(text, offset);
+      ASSERT_NE(file, nullptr);
+      Comparison comparison;
+      for (const ChunkPlan &plan : chosen) {
+        comparison.check(reference, loadByPlan(file, offset, plan), input,
+                         "plan " + plan.name);
+      }
+      std::fclose(file);
+#if !defined(_WIN32)
+      const PipeLoaded piped =
+          loadThroughPipe(text, chosen[0], !referenceReadsPastEnd(text));
+      EXPECT_FALSE(piped.writerGaveUp);
+      comparison.check(reference, piped.loaded, input, "pipe");
+#endif
+    }
+  }
+}
+
+#if !defined(_WIN32)
+// A writer that keeps the pipe open after its last write: the load returns
+// as soon as the end is decided. The writes come one at a time, each once
+// the load has read the one before.
+TEST(LoaderSeams, OpenPipeNeverStallsOnceTheEndIsDecided) {
+  const std::string record = "S1040000AB00\n";
+  std::string records;
+  for (unsigned i = 0; records.size() < 3 * page; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n", 0x100 + i, i);
+    records += line;
+  }
+  const struct {
+    const char *name;
+    std::vector<std::string> writes;
+    int outcome;
+  } rows[] = {
+      {"999-byte end record without a line feed",
+       {record, padded("S9", piece, ' ')},
+       loadOk},
+      {"999-byte end record in the write of the record before",
+       {record + padded("S9", piece, ' ')},
+       loadOk},
+      {"999-byte end record over three writes",
+       {record + "S9", std::string(500, ' '), std::string(piece - 502, ' ')},
+       loadOk},
+      {"999-byte end record after many records",
+       {records + padded("S9", piece, ' ')},
+       loadOk},
+      {"line feed in a later, shorter write",
+       {record + "S9030000FC", "\n"},
+       loadOk},
+      {"line feed of a record in a later, shorter write",
+       {record + "S1040001CD00", "\n", "S9\n"},
+       loadOk},
+      {"line feed of a long record in a later, shorter write",
+       {records + padded("S1040001CD00", piece - 1, ' '), "\n", "S9\n"},
+       loadOk},
+      {"line feed of the end record after many records",
+       {records + "S9030000FC", "\n"},
+       loadOk},
+      {"end record split over writes",
+       {record + "S", "9", "03", "0000FC\n"},
+       loadOk},
+      {"end record split over writes, CR LF",
+       {record + "S9030000FC\r", "\n"},
+       loadOk},
+      {"end record split after the records",
+       {records + "S", "9030000FC", "\n"},
+       loadOk},
+      {"syntax error decided by a later line feed",
+       {record + "X", "\n"},
+       loadSyntaxError},
+      {"syntax error in a 999-byte piece",
+       {record + std::string(piece, 'x')},
+       loadSyntaxError},
+      {"range error decided by a later line feed",
+       {record + "S104FFFFAB00\nS105FFFF0102", "00\n"},
+       loadRangeError},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text;
+    ChunkPlan plan{row.name, {}};
+    for (const std::string &write : row.writes) {
+      text += write;
+      plan.sizes.push_back(write.size());
+    }
+    ASSERT_FALSE(referenceReadsPastEnd(text));
+    const Loaded reference = loadFromFile(text, referenceLoad);
+    ASSERT_EQ(reference.outcome, row.outcome);
+    const PipeLoaded piped = loadThroughPipe(text, plan, true);
+    EXPECT_FALSE(piped.writerGaveUp)
+        << "the load waited for the writer to close its end";
+    EXPECT_TRUE(sameLoad(reference, piped.loaded));
+  }
+}
+#endif
+
+// A header cut short at the end of the file, where the buffer holds digits
+// after it: left there by an earlier load, or by the longer lines before it
+// when it was carried over to the buffer's start. The parse must stop at
+// the piece's end (run under the sanitizers too).
+TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
+  // Every shorter start of a record of two data bytes, each kind.
+  std::vector<std::string> tails;
+  for (const std::string full : {"S1050000"
+                                 "0000",
+                                 "S206000000"
+                                 "0000",
+                                 "S30700000000"
+                                 "0000"}) {
+    for (std::size_t size = 2; size < full.size(); ++size) {
+      tails.push_back(full.substr(0, size));
+    }
+  }
+  // Data records of zero digits, 250 bytes each.
+  std::string zeros;
+  while (zeros.size() < 3 * piece) {
+    zeros += "S3FF00000000" + std::string(502, '0') + "\n";
+  }
+  for (const std::string &tail : tails) {
+    SCOPED_TRACE(tail);
+    // Digits everywhere in the buffer, then a small file.
+    loadFromFile(std::string(fileReadEnd(0, 0), '0'));
+    const std::string small = zeros + tail;
+    const Loaded reference = loadFromFile(small, referenceLoad);
+    EXPECT_EQ(reference.outcome, loadSyntaxError);
+    EXPECT_TRUE(sameLoad(reference, loadFromFile(small))) << "small file";
+
+    // The file ends right at the first read's end, so the tail is carried
+    // over and the second read finds the end of the file.
+    std::string carried = zeros;
+    std::mt19937 random(7);
+    fillTo(carried, fileReadEnd(0, 0) - tail.size(), random);
+    carried += tail;
+    const Loaded carriedReference = loadFromFile(carried, referenceLoad);
+    EXPECT_EQ(carriedReference.outcome, loadSyntaxError);
+    EXPECT_TRUE(sameLoad(carriedReference, loadFromFile(carried)))
+        << "carried over";
+  }
+}
+
+#if !defined(_WIN32)
+struct FailingCookie {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+ssize_t readThenFail(void *context, char *into, std::size_t room) {
+  auto &cookie = *static_cast<FailingCookie *>(context);
+  if (cookie.at == cookie.bytes.size()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min(room, cookie.bytes.size() - cookie.at);
+  std::memcpy(into, cookie.bytes.data() + cookie.at, n);
+  cookie.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+// A stream without a descriptor whose read fails: the read-error outcome,
+// never a clean end, whatever it delivered before.
+TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
+  std::string lines;
+  while (lines.size() < 5 * page) {
+    lines += "S1040000AB00\n";
+  }
+  for (const std::string &before :
+       {std::string(), std::string("S1040000AB00\n"), std::string("S1040000AB"),
+        lines}) {
+    SCOPED_TRACE(before.size());
+    FailingCookie cookie{before};
+    std::FILE *stream =
+        fopencookie(&cookie, "r", {readThenFail, nullptr, nullptr, nullptr});
+    ASSERT_NE(stream, nullptr);
+    ASSERT_LT(fileno(stream), 0);
+    RomImage rom{};
+    EXPECT_EQ(loadObjectFile(stream, rom), loadReadError);
+    std::fclose(stream);
+  }
+}
+
+volatile std::sig_atomic_t signalsTaken = 0;
+
+void takeSignal(int /*signal*/) { signalsTaken = signalsTaken + 1; }
+
+// A read interrupted by a signal whose handler was installed without
+// SA_RESTART fails with EINTR; the loader reads again.
+TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
+  struct sigaction action {};
+  action.sa_handler = takeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0; // no SA_RESTART: read() returns EINTR
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  signalsTaken = 0;
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE *stream = fdopen(fds[0], "r");
+  Loaded loaded;
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    loaded.outcome = loadObjectFile(stream, *loaded.rom);
+    done = true;
+  });
+  // The loader waits in read() on the empty pipe; each signal interrupts
+  // it. Sleeping only gives it time to get there.
+  for (int i = 0; i < 5 && !done; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pthread_kill(loader.native_handle(), SIGUSR1);
+  }
+  const std::string text = "S1040000AB00\nS9\n";
+  EXPECT_EQ(write(fds[1], text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  loader.join();
+  std::fclose(stream);
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_GT(signalsTaken, 0);
+  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
+}
+#endif
+
+// skipSpace sees only the view it is given, whatever follows it in memory.
+TEST(LoaderPromises, SkipSpaceStopsAtTheEndOfItsView) {
+  const char text[] = "  \t\r\n  S1";
+  for (std::size_t size = 0; size <= 7; ++size) {
+    EXPECT_EQ(skipSpace({text, size}), size);
+  }
+  EXPECT_EQ(skipSpace({text, 8}), 7U);
+}
+
+// The 16384 lines of rom.dat for an image holding `cells`.
+std::string romDatOf(const Cells &cells) {
+  std::string text;
+  for (std::uint32_t address = 0; address < romImageBytes; address += 4) {
+    char line[16];
+    unsigned bytes[4] = {};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      const auto found = cells.find(address + i);
+      bytes[i] = found == cells.end() ? 0 : found->second;
+    }
+    std::snprintf(line, sizeof line, "%02X%02X%02X%02X\n", bytes[0], bytes[1],
+                  bytes[2], bytes[3]);
+    text += line;
+  }
+  return text;
+}
+
+// Two runs in one process: the second one's outputs hold its own input
+// only, although the first loaded a longer file with other bytes.
+TEST(LoaderPromises, TwoRunsInOneProcessEachGetTheirOwnImage) {
+  const ScratchDir dir;
+  std::string first;
+  Cells firstCells;
+  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
+    char line[64];
+    std::snprintf(line, sizeof line,
+                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
+    first += line;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+      firstCells[address + i] = i + 1;
+    }
+  }
+  dir.write("first.s19", first + "S9\n");
+  dir.write("second.s19", "S1050010CDEF00\nS9\n");
+  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
+
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  const auto run = [&dir](const char *input) {
+    const char *const argv[] = {"kestro", input, "-4"};
+    EXPECT_EQ(runKestro(3, argv), exitSuccess) << input;
+    return dir.read("rom.dat");
+  };
+  const std::string firstRom = run("first.s19");
+  const std::string secondRom = run("second.s19");
+  std::filesystem::current_path(home);
+  EXPECT_TRUE(firstRom == romDatOf(firstCells)) << "first run";
+  EXPECT_TRUE(secondRom == romDatOf(secondCells)) << "second run";
+}
+
+} // namespace
+} // namespace kestro::test
