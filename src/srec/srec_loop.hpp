@@ -1,0 +1,200 @@
+// The loader's parse loop, one instantiation per instruction set, and the
+// slow path it hands every other piece to. Internal to the loader: a file
+// that instantiates the loop defines KESTRO_LOOP_TARGET first, as the
+// target attribute of its instruction set (empty for default code). Every
+// function here carries it and has internal linkage, so no copy compiled
+// for one instruction set can stand in for another's.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "hex/hex_variants.hpp"
+#include "srec/srec_loader.hpp"
+
+namespace kestro {
+
+enum class LineResult : int { next, end, syntaxError, rangeError };
+
+using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
+                                       RomCell *cells);
+
+// Any piece but a common record: the line up to its first line feed among
+// the `window` bytes at `piece`, or all of them. Sets `length` to its size.
+LineResult handleOtherPiece(const char *piece, std::size_t window,
+                            RomImage &rom, DecodeFunction decode,
+                            std::size_t &length);
+
+#if defined(KESTRO_HEX_AVX2)
+// The AVX2 loop (srec_loop_avx2.cpp).
+LineResult loadPiecesAvx2(const char *text, std::size_t starts,
+                          std::size_t available, RomImage &rom,
+                          std::size_t &done);
+#endif
+
+namespace {
+
+#define KESTRO_LOOP_INLINE                                                     \
+  KESTRO_LOOP_TARGET inline __attribute__((always_inline))
+
+// The digits of a data record's run and the cells they go to.
+struct Run {
+  const char *digits;
+  RomCell *cells;
+  std::size_t n;
+};
+
+// The common record, parsed before its piece's end is known: a data record
+// right at the piece start whose count and address are digits, whose run
+// lies in the image and ends inside `window`. Its header holds no line feed,
+// so the piece ends past the header; a line feed among the data digits
+// stops the decoding as a bad digit would, which is the syntax error the
+// shorter piece gives too, with the same bytes stored before it. So the run
+// is decoded first and the line feed looked for only past its last digit,
+// in bytes the decoding has just brought into the cache. Stores nothing;
+// false for any other piece.
+KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
+                                          RomImage &rom, Run &run) {
+  // 'S', the kind, the count and 8 bytes from the address on: the longest
+  // address, or the shorter ones and the first data byte, which a data
+  // record in the image has.
+  if (window < 12 || piece[0] != 'S') {
+    return false;
+  }
+  const auto kind = static_cast<unsigned char>(piece[1] - '1');
+  if (kind > 2) {
+    return false;
+  }
+  const unsigned addressBytes = unsigned{kind} + 2;
+  const std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
+  const int count = hexPairValue(piece + 2);
+  const std::int64_t address = hexFieldValue(piece + 4, addressBytes);
+  const int dataBytes = count - static_cast<int>(addressBytes) - 1;
+  // A count or address that is no digits fails here too.
+  if (dataBytes <= 0 || address < 0 ||
+      address >= static_cast<std::int64_t>(romImageBytes)) {
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(dataBytes);
+  const auto addr = static_cast<std::size_t>(address);
+  if (n > romImageBytes - addr || 2 * n > window - dataStart) {
+    return false;
+  }
+  run = {piece + dataStart, rom.data() + addr, n};
+  return true;
+}
+
+// Handles any piece the loop handles, in the `window` bytes at `piece` (up to
+// 999, its line feed included): a common record whose line feed is at
+// `lineEnd` (when lineEnd < window), or any other piece. Sets `length` to
+// its size. A common record's piece ends at the first line feed past its
+// run, which is the line's first: its header and run hold none when they are
+// digits, and a line feed among them stops the decoding as a bad digit.
+template <class Codec>
+KESTRO_LOOP_INLINE LineResult nextPiece(const char *piece, std::size_t window,
+                                        std::size_t lineEnd, RomImage &rom,
+                                        std::size_t &length) {
+  Run run{};
+  if (lineEnd < window && parseCommonRecord(piece, window, rom, run)) {
+    if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
+      return LineResult::syntaxError;
+    }
+    length = lineEnd + 1;
+    return LineResult::next;
+  }
+  return handleOtherPiece(piece, window, rom, Codec::outOfLine, length);
+}
+
+// Flags of the line feeds among the 64 bytes at `text`: bit i for text[i].
+// Word at a time, for the plain loop.
+inline std::uint64_t lineFeedsPlain(const char *text) {
+  std::uint64_t flags = 0;
+  for (unsigned w = 0; w < 8; ++w) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + 8 * w, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = swapBytes(word); // the first byte lowest
+    }
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    // Top bit of each byte set exactly where the byte is a line feed.
+    const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0A;
+    const std::uint64_t top = ~(((x & low7) + low7) | x) & ~low7;
+    // Bit 8k + 7 to bit k: the products land in distinct bits, no carries.
+    flags |= ((top >> 7) * 0x0102040810204080) >> 56 << (8 * w);
+  }
+  return flags;
+}
+
+// Handles, in order, the pieces that start in text[0..starts), each seeing
+// up to 999 of the `available` bytes from its start (starts <= available).
+// Sets `done` to the offset past the last piece handled.
+//
+// Where a piece's whole window and 64 bytes more lie in the buffer, the
+// line feeds are flagged 64 bytes at a time, ahead of the parse: the next
+// piece's start then never waits for this one's fields, and the parses of
+// neighbouring records overlap.
+template <class Codec>
+KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
+                                             std::size_t starts,
+                                             std::size_t available,
+                                             RomImage &rom, std::size_t &done) {
+  constexpr std::size_t block = 64;
+  constexpr std::size_t margin = loaderMaxPiece + block;
+  const std::size_t wide = available >= margin ? available - margin + 1 : 0;
+  const std::size_t wideStarts = wide < starts ? wide : starts;
+  std::size_t offset = 0;
+  LineResult result = LineResult::next;
+  // The flags of the line feeds at or past `offset` in [base, base + 64).
+  std::size_t base = 0;
+  std::uint64_t flags = wideStarts > 0 ? Codec::lineFeeds(text) : 0;
+  while (offset < wideStarts) {
+    // Flags up to the window's last byte: all inside the buffer.
+    while (flags == 0 && base + block < offset + loaderMaxPiece) {
+      base += block;
+      flags = Codec::lineFeeds(text + base);
+    }
+    const std::size_t lineEnd =
+        flags != 0
+            ? base + static_cast<std::size_t>(std::countr_zero(flags)) - offset
+            : loaderMaxPiece;
+    std::size_t length = 0;
+    result =
+        nextPiece<Codec>(text + offset, loaderMaxPiece, lineEnd, rom, length);
+    if (result != LineResult::next) {
+      done = offset;
+      return result;
+    }
+    offset += length;
+    if (lineEnd < loaderMaxPiece && length == lineEnd + 1) {
+      flags &= flags - 1; // the piece ended at that line feed
+    } else if (offset < wideStarts) {
+      base = offset;
+      flags = Codec::lineFeeds(text + base);
+    }
+  }
+  while (offset < starts) {
+    const std::size_t left = available - offset;
+    const std::size_t window = left < loaderMaxPiece ? left : loaderMaxPiece;
+    const char *newline =
+        static_cast<const char *>(std::memchr(text + offset, '\n', window));
+    const std::size_t lineEnd =
+        newline != nullptr ? static_cast<std::size_t>(newline - text) - offset
+                           : window;
+    std::size_t length = 0;
+    result = nextPiece<Codec>(text + offset, window, lineEnd, rom, length);
+    if (result != LineResult::next) {
+      done = offset;
+      return result;
+    }
+    offset += length;
+  }
+  done = offset;
+  return result;
+}
+
+#undef KESTRO_LOOP_INLINE
+
+} // namespace
+} // namespace kestro
