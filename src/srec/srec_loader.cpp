@@ -211,6 +211,10 @@ struct PlainCodec {
   static std::uint64_t lineFeeds(const char *text) {
     return lineFeedsPlain(text);
   }
+  static bool readHeader(const char *fields, unsigned addressBytes, int &count,
+                         std::int64_t &address) {
+    return readHeaderPlain(fields, addressBytes, count, address);
+  }
   static constexpr DecodeFunction outOfLine = decodePlain;
 };
 
@@ -236,6 +240,10 @@ struct Sse2Codec {
       flags |= std::uint64_t{mask} << (16 * k);
     }
     return flags;
+  }
+  static bool readHeader(const char *fields, unsigned addressBytes, int &count,
+                         std::int64_t &address) {
+    return readHeaderPlain(fields, addressBytes, count, address);
   }
   static constexpr DecodeFunction outOfLine = decodeSse2;
 };

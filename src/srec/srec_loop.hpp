@@ -46,21 +46,31 @@ struct Run {
   std::size_t n;
 };
 
+// Count and address of a data record from the digits at `fields`: false
+// when one of them is no digit. Reads the 10 bytes at `fields`.
+inline bool readHeaderPlain(const char *fields, unsigned addressBytes,
+                            int &count, std::int64_t &address) {
+  count = hexPairValue(fields);
+  address = hexFieldValue(fields + 2, addressBytes);
+  return count >= 0 && address >= 0;
+}
+
 // The common record, parsed before its piece's end is known: a data record
 // right at the piece start whose count and address are digits, whose run
 // lies in the image and ends inside `window`. Its header holds no line feed,
 // so the piece ends past the header; a line feed among the data digits
 // stops the decoding as a bad digit would, which is the syntax error the
 // shorter piece gives too, with the same bytes stored before it. So the run
-// is decoded first and the line feed looked for only past its last digit,
-// in bytes the decoding has just brought into the cache. Stores nothing;
-// false for any other piece.
+// is decoded first and the piece's end taken only then. Stores nothing;
+// false for any other piece. `wide`: a whole 999-byte window, where the
+// codec's own header reader may read its 16 bytes.
+template <class Codec, bool wide>
 KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
                                           RomImage &rom, Run &run) {
   // 'S', the kind, the count and 8 bytes from the address on: the longest
   // address, or the shorter ones and the first data byte, which a data
   // record in the image has.
-  if (window < 12 || piece[0] != 'S') {
+  if ((!wide && window < 12) || piece[0] != 'S') {
     return false;
   }
   const auto kind = static_cast<unsigned char>(piece[1] - '1');
@@ -69,17 +79,22 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
   }
   const unsigned addressBytes = unsigned{kind} + 2;
   const std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
-  const int count = hexPairValue(piece + 2);
-  const std::int64_t address = hexFieldValue(piece + 4, addressBytes);
+  int count = 0;
+  std::int64_t address = 0;
+  // A count or address that is no digits fails here.
+  if (!(wide ? Codec::readHeader(piece + 2, addressBytes, count, address)
+             : readHeaderPlain(piece + 2, addressBytes, count, address))) {
+    return false;
+  }
   const int dataBytes = count - static_cast<int>(addressBytes) - 1;
-  // A count or address that is no digits fails here too.
-  if (dataBytes <= 0 || address < 0 ||
-      address >= static_cast<std::int64_t>(romImageBytes)) {
+  if (dataBytes <= 0 || address >= static_cast<std::int64_t>(romImageBytes)) {
     return false;
   }
   const auto n = static_cast<std::size_t>(dataBytes);
   const auto addr = static_cast<std::size_t>(address);
-  if (n > romImageBytes - addr || 2 * n > window - dataStart) {
+  // A count of at most 255 keeps any run inside a whole window.
+  static_assert(4 + 2 * 4 + 2 * 255 < loaderMaxPiece);
+  if (n > romImageBytes - addr || (!wide && 2 * n > window - dataStart)) {
     return false;
   }
   run = {piece + dataStart, rom.data() + addr, n};
@@ -92,12 +107,13 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
 // its size. A common record's piece ends at the first line feed past its
 // run, which is the line's first: its header and run hold none when they are
 // digits, and a line feed among them stops the decoding as a bad digit.
-template <class Codec>
+template <class Codec, bool wide>
 KESTRO_LOOP_INLINE LineResult nextPiece(const char *piece, std::size_t window,
                                         std::size_t lineEnd, RomImage &rom,
                                         std::size_t &length) {
   Run run{};
-  if (lineEnd < window && parseCommonRecord(piece, window, rom, run)) {
+  if (lineEnd < window &&
+      parseCommonRecord<Codec, wide>(piece, window, rom, run)) {
     if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
       return LineResult::syntaxError;
     }
@@ -160,8 +176,8 @@ KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
             ? base + static_cast<std::size_t>(std::countr_zero(flags)) - offset
             : loaderMaxPiece;
     std::size_t length = 0;
-    result =
-        nextPiece<Codec>(text + offset, loaderMaxPiece, lineEnd, rom, length);
+    result = nextPiece<Codec, true>(text + offset, loaderMaxPiece, lineEnd, rom,
+                                    length);
     if (result != LineResult::next) {
       done = offset;
       return result;
@@ -183,7 +199,8 @@ KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
         newline != nullptr ? static_cast<std::size_t>(newline - text) - offset
                            : window;
     std::size_t length = 0;
-    result = nextPiece<Codec>(text + offset, window, lineEnd, rom, length);
+    result =
+        nextPiece<Codec, false>(text + offset, window, lineEnd, rom, length);
     if (result != LineResult::next) {
       done = offset;
       return result;
