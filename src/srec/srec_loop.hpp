@@ -55,30 +55,16 @@ inline bool readHeaderPlain(const char *fields, unsigned addressBytes,
   return count >= 0 && address >= 0;
 }
 
-// The common record, parsed before its piece's end is known: a data record
-// right at the piece start whose count and address are digits, whose run
-// lies in the image and ends inside `window`. Its header holds no line feed,
-// so the piece ends past the header; a line feed among the data digits
-// stops the decoding as a bad digit would, which is the syntax error the
-// shorter piece gives too, with the same bytes stored before it. So the run
-// is decoded first and the piece's end taken only then. Stores nothing;
+// The fields of a common record of `addressBytes` address bytes: a data
+// record right at the piece start whose count and address are digits,
+// whose run lies in the image and ends inside `window`. Stores nothing;
 // false for any other piece. `wide`: a whole 999-byte window, where the
-// codec's own header reader may read its 16 bytes.
-template <class Codec, bool wide>
-KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
-                                          RomImage &rom, Run &run) {
-  // 'S', the kind, the count and 8 bytes from the address on: the longest
-  // address, or the shorter ones and the first data byte, which a data
-  // record in the image has.
-  if ((!wide && window < 12) || piece[0] != 'S') {
-    return false;
-  }
-  const auto kind = static_cast<unsigned char>(piece[1] - '1');
-  if (kind > 2) {
-    return false;
-  }
-  const unsigned addressBytes = unsigned{kind} + 2;
-  const std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
+// codec's own header reader may read its 16 bytes. One instantiation per
+// kind, so that each has its field offsets as constants.
+template <class Codec, bool wide, unsigned addressBytes>
+KESTRO_LOOP_INLINE bool parseFields(const char *piece, std::size_t window,
+                                    RomImage &rom, Run &run) {
+  constexpr std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
   int count = 0;
   std::int64_t address = 0;
   // A count or address that is no digits fails here.
@@ -93,7 +79,7 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
   const auto n = static_cast<std::size_t>(dataBytes);
   const auto addr = static_cast<std::size_t>(address);
   // A count of at most 255 keeps any run inside a whole window.
-  static_assert(4 + 2 * 4 + 2 * 255 < loaderMaxPiece);
+  static_assert(dataStart + 2 * 255 < loaderMaxPiece);
   if (n > romImageBytes - addr || (!wide && 2 * n > window - dataStart)) {
     return false;
   }
@@ -101,12 +87,39 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
   return true;
 }
 
+// The common record, parsed before its piece's end is known (parseFields).
+// Its header holds no line feed, so the piece ends past the header; a line
+// feed among the data digits stops the decoding as a bad digit would, which
+// is the syntax error the shorter piece gives too, with the same bytes
+// stored before it. So the run is decoded first and the piece's end taken
+// only then.
+template <class Codec, bool wide>
+KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, std::size_t window,
+                                          RomImage &rom, Run &run) {
+  // 'S', the kind, the count and 8 bytes from the address on: the longest
+  // address, or the shorter ones and the first data byte, which a data
+  // record in the image has.
+  if ((!wide && window < 12) || piece[0] != 'S') {
+    return false;
+  }
+  switch (piece[1]) {
+  case '1':
+    return parseFields<Codec, wide, 2>(piece, window, rom, run);
+  case '2':
+    return parseFields<Codec, wide, 3>(piece, window, rom, run);
+  case '3':
+    return parseFields<Codec, wide, 4>(piece, window, rom, run);
+  default:
+    return false;
+  }
+}
+
 // Handles any piece the loop handles, in the `window` bytes at `piece` (up to
 // 999, its line feed included): a common record whose line feed is at
 // `lineEnd` (when lineEnd < window), or any other piece. Sets `length` to
 // its size. A common record's piece ends at the first line feed past its
 // run, which is the line's first: its header and run hold none when they are
-// digits, and a line feed among them stops the decoding as a bad digit.
+// digits.
 template <class Codec, bool wide>
 KESTRO_LOOP_INLINE LineResult nextPiece(const char *piece, std::size_t window,
                                         std::size_t lineEnd, RomImage &rom,
