@@ -136,6 +136,50 @@ KESTRO_LOOP_INLINE LineResult nextPiece(const char *piece, std::size_t window,
   return handleOtherPiece(piece, window, rom, Codec::outOfLine, length);
 }
 
+// The length of a piece whose first line feed lies at or past `position`,
+// inside `window`. After a common record's run usually two checksum digits
+// and LF or CR LF follow: the first line feed of the next 4 bytes, found in
+// one word.
+KESTRO_LOOP_INLINE std::size_t pieceEnd(const char *piece, std::size_t window,
+                                        std::size_t position) {
+  if (window - position >= 4) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, piece + position, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = swapBytes(word); // the first byte lowest
+    }
+    // A zero byte of `x` for each line feed. The lowest flag marks the
+    // first zero byte exactly (a false flag only follows a true one).
+    const std::uint32_t x = word ^ 0x0A0A0A0Au;
+    const std::uint32_t flags = (x - 0x01010101u) & ~x & 0x80808080u;
+    if (flags != 0) {
+      return position + std::countr_zero(flags) / 8 + 1;
+    }
+  }
+  const char *newline = static_cast<const char *>(
+      std::memchr(piece + position, '\n', window - position));
+  return newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
+                            : window;
+}
+
+// A piece with a whole window whose line feed is not known yet: a common
+// record's is looked for only past its run (nothing flags the bytes of a
+// long run), any other piece's by the slow path.
+template <class Codec>
+KESTRO_LOOP_INLINE LineResult longPiece(const char *piece, RomImage &rom,
+                                        std::size_t &length) {
+  Run run{};
+  if (parseCommonRecord<Codec, true>(piece, loaderMaxPiece, rom, run)) {
+    if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
+      return LineResult::syntaxError;
+    }
+    length = pieceEnd(piece, loaderMaxPiece,
+                      static_cast<std::size_t>(run.digits - piece) + 2 * run.n);
+    return LineResult::next;
+  }
+  return handleOtherPiece(piece, loaderMaxPiece, rom, Codec::outOfLine, length);
+}
+
 // Flags of the line feeds among the 64 bytes at `text`: bit i for text[i].
 // Word at a time, for the plain loop.
 inline std::uint64_t lineFeedsPlain(const char *text) {
@@ -161,9 +205,10 @@ inline std::uint64_t lineFeedsPlain(const char *text) {
 // Sets `done` to the offset past the last piece handled.
 //
 // Where a piece's whole window and 64 bytes more lie in the buffer, the
-// line feeds are flagged 64 bytes at a time, ahead of the parse: the next
-// piece's start then never waits for this one's fields, and the parses of
-// neighbouring records overlap.
+// line feeds of the next 128 bytes or more are flagged 64 at a time, ahead of
+// the parse: the next piece's start then never waits for this one's
+// fields, and the parses of neighbouring records overlap. A line longer
+// than that is parsed first and its line feed looked for past its run.
 template <class Codec>
 KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
                                              std::size_t starts,
@@ -175,30 +220,40 @@ KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
   const std::size_t wideStarts = wide < starts ? wide : starts;
   std::size_t offset = 0;
   LineResult result = LineResult::next;
-  // The flags of the line feeds at or past `offset` in [base, base + 64).
+  // The flags of the line feeds at or past `offset` in [base, base + 64),
+  // where base < offset + 128; there are none in [offset, base).
   std::size_t base = 0;
   std::uint64_t flags = wideStarts > 0 ? Codec::lineFeeds(text) : 0;
   while (offset < wideStarts) {
-    // Flags up to the window's last byte: all inside the buffer.
-    while (flags == 0 && base + block < offset + loaderMaxPiece) {
+    while (flags == 0 && base < offset + block) {
       base += block;
       flags = Codec::lineFeeds(text + base);
     }
-    const std::size_t lineEnd =
-        flags != 0
-            ? base + static_cast<std::size_t>(std::countr_zero(flags)) - offset
-            : loaderMaxPiece;
     std::size_t length = 0;
-    result = nextPiece<Codec, true>(text + offset, loaderMaxPiece, lineEnd, rom,
-                                    length);
-    if (result != LineResult::next) {
-      done = offset;
-      return result;
+    if (flags != 0) {
+      // A line feed less than 192 bytes on: inside the window.
+      const std::size_t lineEnd =
+          base + static_cast<std::size_t>(std::countr_zero(flags)) - offset;
+      result = nextPiece<Codec, true>(text + offset, loaderMaxPiece, lineEnd,
+                                      rom, length);
+      if (result != LineResult::next) {
+        done = offset;
+        return result;
+      }
+      offset += length;
+      if (length == lineEnd + 1) {
+        flags &= flags - 1; // the piece ended at that line feed
+        continue;
+      }
+    } else {
+      result = longPiece<Codec>(text + offset, rom, length);
+      if (result != LineResult::next) {
+        done = offset;
+        return result;
+      }
+      offset += length;
     }
-    offset += length;
-    if (lineEnd < loaderMaxPiece && length == lineEnd + 1) {
-      flags &= flags - 1; // the piece ended at that line feed
-    } else if (offset < wideStarts) {
+    if (offset < wideStarts) {
       base = offset;
       flags = Codec::lineFeeds(text + base);
     }

@@ -13,6 +13,22 @@ namespace {
 struct Avx2Codec {
   KESTRO_AVX2 KESTRO_INLINE static std::size_t
   decode(const char *digits, std::size_t n, RomCell *cells) {
+    // The runs objcopy and srec_cat write, in straight code; a bad digit
+    // is found again pair by pair, which stores the bytes before it.
+    if (n == 16) {
+      __m256i shared = _mm256_set1_epi8(-1);
+      const __m256i pairs = decodePairs16(digits, shared);
+      if (!allDigits(shared)) {
+        return decodePairs(digits, n, cells);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(cells),
+                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(
+                           _mm256_packus_epi16(pairs, pairs), 0x08)));
+      return n;
+    }
+    if (n == 32) {
+      return decode32(cells, digits, 0) ? n : decodePairs(digits, n, cells);
+    }
     return decodeRunAvx2(digits, n, cells);
   }
   KESTRO_AVX2 KESTRO_INLINE static std::uint64_t lineFeeds(const char *text) {
