@@ -3,6 +3,14 @@
 // time, so every function that uses AVX2 carries its own target attribute.
 #include "hex/hex_avx2.hpp"
 
+#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) &&                        \
+    __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#if defined(CPU_FEATURE_ACTIVE)
+#define KESTRO_GLIBC_X86_FEATURES 1
+#endif
+#endif
+
 #if defined(KESTRO_HEX_AVX2)
 namespace kestro {
 namespace {
@@ -18,9 +26,16 @@ KESTRO_AVX2 __m256i spellNibbles32(__m256i nibbles, char gap) {
 } // namespace
 
 bool cpuHasAvx2() {
+#if defined(KESTRO_GLIBC_X86_FEATURES)
+  // What the C library found at start-up: libgcc's own CPU model would run
+  // its CPUID queries again, each an exit to the hypervisor in a virtual
+  // machine, a few per cent of a typical run there.
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
   // Reads the CPU model libgcc fills in at start-up; no cached copy, whose
   // guard would pull in the C++ runtime library.
   return __builtin_cpu_supports("avx2") != 0;
+#endif
 }
 
 KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
+#include "image/prefault.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -67,6 +68,9 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
   // Static, like the rom.dat text: the run needs only a small stack.
   static LaneText text;
+  // What each lane's text fills: its records and the end record.
+  prefault(text.data(),
+           romSize / 4 / laneRecordData * laneRecordBytes + laneEndRecordBytes);
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "hex/hex.hpp"
+#include "image/prefault.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -20,6 +21,7 @@ void formatRomDat(const RomImage &rom, RomDatText &text) {
 bool writeRomDat(const RomImage &rom) {
   // 144 KiB: static, so the run needs only a small stack.
   static RomDatText text;
+  prefault(text.data(), text.size());
   formatRomDat(rom, text);
   std::FILE *file = openOutput("rom.dat");
   if (file == nullptr) {

@@ -35,6 +35,7 @@
 #include <iterator>
 
 #include "hex/hex_variants.hpp"
+#include "image/prefault.hpp"
 #if defined(KESTRO_HEX_SSE2)
 #include "hex/hex_x86.hpp"
 #endif
@@ -324,6 +325,7 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
   alignas(copyAlignment) static std::array<char, copyAlignment + maxPiece +
                                                      readBlockSize>
       buffer;
+  prefault(buffer.data(), buffer.size());
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;
