@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
-#include "image/prefault.hpp"
+#include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -66,11 +66,9 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   // "codeX.hex": the X becomes the lane digit.
   std::array<char, 80> filename{};
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
-  // Static, like the rom.dat text: the run needs only a small stack.
-  static LaneText text;
-  // What each lane's text fills: its records and the end record.
-  prefault(text.data(),
-           romSize / 4 / laneRecordData * laneRecordBytes + laneEndRecordBytes);
+  // In the scratch buffer, like the rom.dat text: the run needs only a
+  // small stack.
+  LaneText &text = scratchAs<LaneText>();
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);

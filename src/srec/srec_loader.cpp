@@ -35,7 +35,7 @@
 #include <iterator>
 
 #include "hex/hex_variants.hpp"
-#include "image/prefault.hpp"
+#include "image/scratch.hpp"
 #if defined(KESTRO_HEX_SSE2)
 #include "hex/hex_x86.hpp"
 #endif
@@ -321,11 +321,9 @@ int loadFromSource(const ByteSource &source, RomImage &rom) {
 int loadFromSource(const ByteSource &source, RomImage &rom,
                    const LoaderVariant &variant) {
   // Room for one block after a carried-over partial piece placed anywhere
-  // in the first page.
-  alignas(copyAlignment) static std::array<char, copyAlignment + maxPiece +
-                                                     readBlockSize>
-      buffer;
-  prefault(buffer.data(), buffer.size());
+  // in the first page; page-aligned, as the scratch buffer is.
+  auto &buffer =
+      scratchAs<std::array<char, copyAlignment + maxPiece + readBlockSize>>();
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;
