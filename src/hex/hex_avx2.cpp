@@ -3,7 +3,7 @@
 // time, so every function that uses AVX2 carries its own target attribute.
 #include "hex/hex_avx2.hpp"
 
-#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) &&                        \
+#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) &&                          \
     __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #if defined(CPU_FEATURE_ACTIVE)
