@@ -13,6 +13,7 @@
 Every record carries a correct checksum so that strict readers such as
 srec_cat accept the files. The same seed always gives the same bytes.
 """
+import io
 import os
 import random
 import sys
@@ -27,26 +28,10 @@ def record(kind, address, data):
     return "S%d%s%02X\n" % (kind, body.hex().upper(), checksum)
 
 
-def shape(path, megabytes, kind, size, crlf, lower):
-    """Built in memory and written with one write(): the file's pages then
-    come from one large write, as a linker's output does."""
-    rng = random.Random(1000 * kind + size)
-    target = int(megabytes * 1024 * 1024)
-    end = "\r\n" if crlf else "\n"
-    parts = [header(b"shape").replace("\n", end)]
-    written = len(parts[0])
-    address = 0
-    while written < target:
-        n = min(size, IMAGE - address)
-        line = record(kind, address, rng.randbytes(n))
-        if lower:
-            line = "S" + line[1:].lower()
-        line = line[:-1] + end
-        parts.append(line)
-        written += len(line)
-        address = (address + n) % IMAGE
-    parts.append({1: "S9030000FC", 2: "S804000000FB", 3: "S70500000000FA"}[kind] + end)
-    data = "".join(parts).encode("ascii")
+def write_once(path, text):
+    """TEXT into PATH with one write(): the file's pages then come from one
+    large write, as a linker's output does."""
+    data = text.encode("ascii")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     try:
         view = memoryview(data)
@@ -54,6 +39,26 @@ def shape(path, megabytes, kind, size, crlf, lower):
             view = view[os.write(fd, view):]
     finally:
         os.close(fd)
+
+
+def shape(out, megabytes, kind, size, crlf, lower):
+    rng = random.Random(1000 * kind + size)
+    target = int(megabytes * 1024 * 1024)
+    end = "\r\n" if crlf else "\n"
+    first = header(b"shape").replace("\n", end)
+    out.write(first)
+    written = len(first)
+    address = 0
+    while written < target:
+        n = min(size, IMAGE - address)
+        line = record(kind, address, rng.randbytes(n))
+        if lower:
+            line = "S" + line[1:].lower()
+        line = line[:-1] + end
+        out.write(line)
+        written += len(line)
+        address = (address + n) % IMAGE
+    out.write({1: "S9030000FC", 2: "S804000000FB", 3: "S70500000000FA"}[kind] + end)
 
 
 def header(name):
@@ -86,28 +91,28 @@ def large(out, megabytes):
     out.write("S70500000000FA\n")
 
 
-def main():
-    kind, path = sys.argv[1], sys.argv[2]
-    if kind == "shape":
-        main_shape()
-        return
-    with open(path, "w", newline="\n") as out:
-        if kind == "typical":
-            typical(out)
-        elif kind == "large":
-            large(out, float(sys.argv[3]))
-        else:
-            sys.exit("unknown input kind: " + kind)
-
-
-def main_shape():
-    path, megabytes = sys.argv[2], float(sys.argv[3])
+def main_shape(out):
+    megabytes = float(sys.argv[3])
     kind, size = int(sys.argv[4]), int(sys.argv[5])
     flags = sys.argv[6:]
     if kind not in (1, 2, 3) or not 1 <= size <= 253 - kind or any(
             f not in ("crlf", "lower") for f in flags):
         sys.exit("bad shape: " + " ".join(sys.argv[4:]))
-    shape(path, megabytes, kind, size, "crlf" in flags, "lower" in flags)
+    shape(out, megabytes, kind, size, "crlf" in flags, "lower" in flags)
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    out = io.StringIO()
+    if kind == "typical":
+        typical(out)
+    elif kind == "large":
+        large(out, float(sys.argv[3]))
+    elif kind == "shape":
+        main_shape(out)
+    else:
+        sys.exit("unknown input kind: " + kind)
+    write_once(path, out.getvalue())
 
 
 if __name__ == "__main__":

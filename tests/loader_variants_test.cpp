@@ -147,13 +147,16 @@ TEST(LoaderVariants, BadByteAnywhereInARecord) {
       const std::string line = record(kind, 0x8000, n, random, false, "\r\n");
       for (std::size_t position = 0; position < line.size(); ++position) {
         for (const char c : bad) {
-          std::string broken = line;
-          broken[position] = c;
+          std::string text = lead;
+          text += line;
+          text[lead.size() + position] = c;
+          text += lead;
+          text += "S9\n";
           SCOPED_TRACE(::testing::Message()
                        << "S" << kind << ", " << n << " bytes, byte " << int{c}
                        << " at " << position);
-          ASSERT_TRUE(everyVariantLoads(lead + broken + lead + "S9\n",
-                                        static_cast<std::uint32_t>(position)));
+          ASSERT_TRUE(
+              everyVariantLoads(text, static_cast<std::uint32_t>(position)));
         }
       }
     }

@@ -3,7 +3,8 @@
 // time, so every function that uses AVX2 carries its own target attribute.
 #include "hex/hex_avx2.hpp"
 
-#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) &&                          \
+// The C library's header is C: g++ takes its _Bool, clang++ does not.
+#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) && !defined(__clang__) &&   \
     __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #if defined(CPU_FEATURE_ACTIVE)

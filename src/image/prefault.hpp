@@ -18,10 +18,10 @@ namespace kestro {
 inline void prefault(void *bytes, std::size_t size) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   constexpr std::uintptr_t page = 4096;
-  const auto start = reinterpret_cast<std::uintptr_t>(bytes) & ~(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(bytes) + size;
+  // From the start of the page that holds the first byte.
+  const std::size_t into = reinterpret_cast<std::uintptr_t>(bytes) % page;
   // The result does not matter: a page left out is faulted in on use.
-  static_cast<void>(::madvise(reinterpret_cast<void *>(start), end - start,
+  static_cast<void>(::madvise(static_cast<char *>(bytes) - into, size + into,
                               MADV_POPULATE_WRITE));
 #else
   static_cast<void>(bytes);

@@ -68,7 +68,7 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
   // In the scratch buffer, like the rom.dat text: the run needs only a
   // small stack.
-  LaneText &text = scratchAs<LaneText>();
+  auto &text = scratchAs<LaneText>();
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);

@@ -20,7 +20,7 @@ void formatRomDat(const RomImage &rom, RomDatText &text) {
 
 bool writeRomDat(const RomImage &rom) {
   // 144 KiB, in the scratch buffer: the run needs only a small stack.
-  RomDatText &text = scratchAs<RomDatText>();
+  auto &text = scratchAs<RomDatText>();
   formatRomDat(rom, text);
   std::FILE *file = openOutput("rom.dat");
   if (file == nullptr) {

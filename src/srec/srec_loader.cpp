@@ -233,7 +233,7 @@ struct Sse2Codec {
   static std::uint64_t lineFeeds(const char *text) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     std::uint64_t flags = 0;
-    for (unsigned k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
       const __m128i bytes =
           _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16 * k));
       const auto mask = static_cast<unsigned>(
@@ -328,7 +328,7 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
   std::size_t end = 0;
   bool atEof = false;
   // Offset of the next read in the stream, modulo the alignment.
-  std::size_t streamOffset =
+  auto streamOffset =
       static_cast<std::size_t>(source.startOffset % copyAlignment);
 
   for (;;) {

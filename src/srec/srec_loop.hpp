@@ -79,7 +79,7 @@ KESTRO_LOOP_INLINE bool parseFields(const char *piece, std::size_t window,
   const auto n = static_cast<std::size_t>(dataBytes);
   const auto addr = static_cast<std::size_t>(address);
   // A count of at most 255 keeps any run inside a whole window.
-  static_assert(dataStart + 2 * 255 < loaderMaxPiece);
+  static_assert(dataStart + 2 * std::size_t{255} < loaderMaxPiece);
   if (n > romImageBytes - addr || (!wide && 2 * n > window - dataStart)) {
     return false;
   }
@@ -184,7 +184,7 @@ KESTRO_LOOP_INLINE LineResult longPiece(const char *piece, RomImage &rom,
 // Word at a time, for the plain loop.
 inline std::uint64_t lineFeedsPlain(const char *text) {
   std::uint64_t flags = 0;
-  for (unsigned w = 0; w < 8; ++w) {
+  for (std::size_t w = 0; w < 8; ++w) {
     std::uint64_t word = 0;
     std::memcpy(&word, text + 8 * w, sizeof word);
     if constexpr (std::endian::native == std::endian::big) {
