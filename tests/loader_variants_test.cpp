@@ -141,8 +141,11 @@ TEST(LoaderVariants, BadByteAnywhereInARecord) {
   for (unsigned kind = 1; kind <= 3; ++kind) {
     for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64}) {
       std::string lead;
-      for (int i = 0; i < 5; ++i) {
-        lead += record(kind, 0x100 * i, 16, random, false, "\n");
+      // Longer than a window, so that the broken record is also met where
+      // the loop sees a whole window.
+      while (lead.size() <= loaderMaxPiece) {
+        lead +=
+            record(kind, 0x100 * (lead.size() % 200), 16, random, false, "\n");
       }
       const std::string line = record(kind, 0x8000, n, random, false, "\r\n");
       for (std::size_t position = 0; position < line.size(); ++position) {
@@ -187,13 +190,12 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
 }
 
 // Lines of 998 to 1001 bytes and long runs of blanks, ending 0 to 200
-// bytes before the edge where a full window and one block of flags no
-// longer fit in the buffer; the source gives exactly one read block a read,
-// so that edge falls at known offsets.
+// bytes before the edge where a whole window no longer fits in the buffer
+// and the loop stops flagging line feeds ahead; the source gives exactly
+// one read block a read, so that edge falls at known offsets.
 TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
   std::mt19937 random(53);
-  constexpr std::size_t flagsBlock = 64;
-  const std::size_t edge = loaderReadBlock - loaderMaxPiece - flagsBlock;
+  const std::size_t edge = loaderReadBlock - loaderMaxPiece;
   const std::string longLines[] = {
       std::string(loaderMaxPiece - 13, ' ') + "S1040000AB00\n",
       std::string(loaderMaxPiece - 12, ' ') + "S1040000AB00\n",
@@ -221,6 +223,32 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
             sameLoad(reference, loadWith(variant, text, loaderReadBlock)))
             << variant.name;
       }
+    }
+  }
+}
+
+// The last line, without a line feed, 996 to 1001 bytes long: its window
+// ends at or past the end of the input, and the bytes past the end are
+// line feeds left in the buffer by an earlier load, which the loop must
+// never take for the line's end.
+TEST(LoaderVariants, NeverLooksPastTheInput) {
+  std::mt19937 random(61);
+  const std::string lineFeeds(2 * loaderReadBlock, '\n');
+  std::string lead;
+  while (lead.size() <= 2 * loaderMaxPiece) {
+    lead += record(1, random() % 0xFF00, 16, random, false, "\n");
+  }
+  for (std::size_t last = loaderMaxPiece - 3; last <= loaderMaxPiece + 2;
+       ++last) {
+    SCOPED_TRACE(last);
+    std::string line = record(1, 0x4000, 16, random, false, "");
+    line.resize(last, ' ');
+    const std::string text = lead + line;
+    const Loaded reference = loadFromFile(text, referenceLoad);
+    for (const LoaderVariant &variant : loaderVariants()) {
+      loadWith(variant, lineFeeds, lineFeeds.size());
+      EXPECT_TRUE(sameLoad(reference, loadWith(variant, text, text.size())))
+          << variant.name;
     }
   }
 }

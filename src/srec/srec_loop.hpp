@@ -204,8 +204,8 @@ inline std::uint64_t lineFeedsPlain(const char *text) {
 // up to 999 of the `available` bytes from its start (starts <= available).
 // Sets `done` to the offset past the last piece handled.
 //
-// Where a piece's whole window and 64 bytes more lie in the buffer, the
-// line feeds of the next 128 bytes or more are flagged 64 at a time, ahead of
+// Where a piece's whole window lies in the buffer, the line feeds of the
+// next 128 bytes or more are flagged 64 at a time, ahead of
 // the parse: the next piece's start then never waits for this one's
 // fields, and the parses of neighbouring records overlap. A line longer
 // than that is parsed first and its line feed looked for past its run.
@@ -215,8 +215,11 @@ KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
                                              std::size_t available,
                                              RomImage &rom, std::size_t &done) {
   constexpr std::size_t block = 64;
-  constexpr std::size_t margin = loaderMaxPiece + block;
-  const std::size_t wide = available >= margin ? available - margin + 1 : 0;
+  // The flags never reach past three blocks from a piece's start: inside
+  // its window.
+  static_assert(3 * block <= loaderMaxPiece);
+  const std::size_t wide =
+      available >= loaderMaxPiece ? available - loaderMaxPiece + 1 : 0;
   const std::size_t wideStarts = wide < starts ? wide : starts;
   std::size_t offset = 0;
   LineResult result = LineResult::next;
