@@ -205,10 +205,10 @@ inline std::uint64_t lineFeedsPlain(const char *text) {
 // Sets `done` to the offset past the last piece handled.
 //
 // Where a piece's whole window lies in the buffer, the line feeds of the
-// next 128 bytes or more are flagged 64 at a time, ahead of
-// the parse: the next piece's start then never waits for this one's
-// fields, and the parses of neighbouring records overlap. A line longer
-// than that is parsed first and its line feed looked for past its run.
+// next 128 bytes or more are flagged 64 at a time, ahead of the parse: the
+// next piece's start then never waits for this one's fields, and the
+// parses of neighbouring records overlap. A line longer than that is
+// parsed first and its line feed looked for past its run.
 template <class Codec>
 KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
                                              std::size_t starts,
