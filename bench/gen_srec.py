@@ -4,10 +4,17 @@
   gen_srec.py typical OUT            the whole 64 KiB image as 32-byte S1 records
   gen_srec.py large OUT MEGABYTES    250-byte S3 records sweeping the 64 KiB
                                      space again and again, new data each pass
+  gen_srec.py shape OUT MEGABYTES KIND BYTES [crlf] [lower]
+                                     the same sweep as KIND (1, 2, 3) records
+                                     of BYTES data bytes, as objcopy (16 bytes,
+                                     LF or CR LF), srec_cat (32) or linkers
+                                     write them; lowercase digits with lower
 
 Every record carries a correct checksum so that strict readers such as
 srec_cat accept the files. The same seed always gives the same bytes.
 """
+import io
+import os
 import random
 import sys
 
@@ -19,6 +26,39 @@ def record(kind, address, data):
     body = bytes([address_bytes + len(data) + 1]) + address.to_bytes(address_bytes, "big") + data
     checksum = (~sum(body)) & 0xFF
     return "S%d%s%02X\n" % (kind, body.hex().upper(), checksum)
+
+
+def write_once(path, text):
+    """TEXT into PATH with one write(): the file's pages then come from one
+    large write, as a linker's output does."""
+    data = text.encode("ascii")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+    finally:
+        os.close(fd)
+
+
+def shape(out, megabytes, kind, size, crlf, lower):
+    rng = random.Random(1000 * kind + size)
+    target = int(megabytes * 1024 * 1024)
+    end = "\r\n" if crlf else "\n"
+    first = header(b"shape").replace("\n", end)
+    out.write(first)
+    written = len(first)
+    address = 0
+    while written < target:
+        n = min(size, IMAGE - address)
+        line = record(kind, address, rng.randbytes(n))
+        if lower:
+            line = "S" + line[1:].lower()
+        line = line[:-1] + end
+        out.write(line)
+        written += len(line)
+        address = (address + n) % IMAGE
+    out.write({1: "S9030000FC", 2: "S804000000FB", 3: "S70500000000FA"}[kind] + end)
 
 
 def header(name):
@@ -51,15 +91,28 @@ def large(out, megabytes):
     out.write("S70500000000FA\n")
 
 
+def main_shape(out):
+    megabytes = float(sys.argv[3])
+    kind, size = int(sys.argv[4]), int(sys.argv[5])
+    flags = sys.argv[6:]
+    if kind not in (1, 2, 3) or not 1 <= size <= 253 - kind or any(
+            f not in ("crlf", "lower") for f in flags):
+        sys.exit("bad shape: " + " ".join(sys.argv[4:]))
+    shape(out, megabytes, kind, size, "crlf" in flags, "lower" in flags)
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    with open(path, "w", newline="\n") as out:
-        if kind == "typical":
-            typical(out)
-        elif kind == "large":
-            large(out, float(sys.argv[3]))
-        else:
-            sys.exit("unknown input kind: " + kind)
+    out = io.StringIO()
+    if kind == "typical":
+        typical(out)
+    elif kind == "large":
+        large(out, float(sys.argv[3]))
+    elif kind == "shape":
+        main_shape(out)
+    else:
+        sys.exit("unknown input kind: " + kind)
+    write_once(path, out.getvalue())
 
 
 if __name__ == "__main__":

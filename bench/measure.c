@@ -8,7 +8,8 @@
    Each round runs every command TIMES times, interleaved with the others,
    and starts one command later than the round before, so that no command
    always follows the same neighbour. A command runs in DIR; with FRESH 1,
-   DIR is emptied before each run (untimed). Standard output goes to
+   each run is in a new empty folder made in DIR before it and removed with
+   what the run left after it (both untimed). Standard output goes to
    /dev/null; standard error is passed on.
 
    Prints one line a measured run: NAME<TAB>ROUND<TAB>NANOSECONDS<TAB>RSS,
@@ -23,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,10 +113,16 @@ static long long now(void) {
 
 static void run(const struct command *c, int round, int report,
                 const posix_spawn_file_actions_t *actions) {
-  if (c->fresh)
-    empty(c->dir);
-  if (chdir(c->dir) != 0)
-    fail("cannot enter", c->dir);
+  static unsigned long fresh_runs;
+  char where[line_size + 32];
+  snprintf(where, sizeof where, "%s", c->dir);
+  if (c->fresh) {
+    snprintf(where, sizeof where, "%s/run%lu", c->dir, fresh_runs++);
+    if (mkdir(where, 0777) != 0)
+      fail("cannot make folder", where);
+  }
+  if (chdir(where) != 0)
+    fail("cannot enter", where);
   pid_t pid;
   long long start = now();
   if (posix_spawnp(&pid, c->argv[0], actions, 0, c->argv, environ) != 0)
@@ -128,6 +136,11 @@ static void run(const struct command *c, int round, int report,
     fail("command failed", c->name);
   if (report)
     printf("%s\t%d\t%lld\t%ld\n", c->name, round, elapsed, usage.ru_maxrss);
+  if (c->fresh) {
+    empty(where);
+    if (rmdir(where) != 0)
+      fail("cannot remove folder", where);
+  }
 }
 
 /* The peak of this program's own memory, which a child's count starts from.

@@ -6,6 +6,7 @@
 #include <csignal>
 #endif
 
+#include "image/prefault.hpp"
 #include "image/rom_image.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
@@ -60,6 +61,7 @@ int runKestro(int argc, const char *const *argv) {
   // Static, so the run needs only a small stack; cleared here all the same,
   // since a second run in one process must not see the first one's bytes.
   static RomImage rom;
+  prefault(rom.data(), rom.size());
   rom.fill(0);
 
   std::FILE *input = std::fopen(argv[1], "rb");

@@ -1,92 +1,20 @@
 // The AVX2 variant: 16 bytes decoded per step (64 per validity check), 32
 // spelt per step. Compiled for any x86 CPU with SSE2 and picked at run
 // time, so every function that uses AVX2 carries its own target attribute.
-#include "hex/hex_variants.hpp"
+#include "hex/hex_avx2.hpp"
+
+// The C library's header is C: g++ takes its _Bool, clang++ does not.
+#if defined(KESTRO_HEX_AVX2) && defined(__GLIBC__) && !defined(__clang__) &&   \
+    __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#if defined(CPU_FEATURE_ACTIVE)
+#define KESTRO_GLIBC_X86_FEATURES 1
+#endif
+#endif
 
 #if defined(KESTRO_HEX_AVX2)
-#include <immintrin.h>
-
-#include "hex/hex_x86.hpp"
-
-#define KESTRO_AVX2 __attribute__((target("avx2")))
-#define KESTRO_INLINE inline __attribute__((always_inline))
-
 namespace kestro {
 namespace {
-
-// The 32 digits at `digits` as 16 bytes, one per 16-bit lane. Two table
-// lookups classify each character by its high and its low nibble: the
-// classes share a bit only for '0'..'9' (0x10) and 'A'..'F', 'a'..'f'
-// (0x09). Bytes of 0x80 and above have a high nibble of 8 or more, which no
-// class has. A byte of `shared` becomes 0 for each character that is no
-// digit.
-KESTRO_AVX2 __m256i decodePairs16(const char *digits, __m256i &shared) {
-  const __m256i byHigh =
-      _mm256_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i byLow =
-      _mm256_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
-                       0x10, 0, 0, 0, 0, 0, 0, 0x10, 0x19, 0x19, 0x19, 0x19,
-                       0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i c =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(digits));
-  const __m256i low = _mm256_and_si256(c, nibble);
-  const __m256i highClass = _mm256_shuffle_epi8(
-      byHigh, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
-  shared = _mm256_min_epu8(
-      shared, _mm256_and_si256(highClass, _mm256_shuffle_epi8(byLow, low)));
-  // A letter's low nibble is 1..6 and its high class 0x09: value + 9.
-  const __m256i value =
-      _mm256_add_epi8(low, _mm256_and_si256(highClass, _mm256_set1_epi8(0x09)));
-  // high * 16 + low per pair.
-  return _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
-}
-
-KESTRO_AVX2 bool allDigits(__m256i shared) {
-  return _mm256_movemask_epi8(
-             _mm256_cmpeq_epi8(shared, _mm256_setzero_si256())) == 0;
-}
-
-// The 32 bytes of two decodePairs16 results to `cells`. The pack works
-// within 128-bit halves: quads 0 2 1 3 are in order.
-KESTRO_AVX2 KESTRO_INLINE void storeBytes32(RomCell *cells, __m256i first,
-                                            __m256i second) {
-  _mm256_storeu_si256(
-      reinterpret_cast<__m256i *>(cells),
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
-}
-
-// Bytes at..at+32 from their 64 digits: two steps, one check, one store.
-// False, with nothing stored, on a bad digit.
-KESTRO_AVX2 KESTRO_INLINE bool decode32(RomCell *cells, const char *digits,
-                                        std::size_t at) {
-  __m256i shared = _mm256_set1_epi8(-1);
-  const __m256i first = decodePairs16(digits + 2 * at, shared);
-  const __m256i second = decodePairs16(digits + 2 * at + 32, shared);
-  if (!allDigits(shared)) {
-    return false;
-  }
-  storeBytes32(cells + at, first, second);
-  return true;
-}
-
-// Bytes at..at+64 from their 128 digits: four steps, one check.
-KESTRO_AVX2 KESTRO_INLINE bool decode64(RomCell *cells, const char *digits,
-                                        std::size_t at) {
-  __m256i shared = _mm256_set1_epi8(-1);
-  const char *from = digits + 2 * at;
-  const __m256i first = decodePairs16(from, shared);
-  const __m256i second = decodePairs16(from + 32, shared);
-  const __m256i third = decodePairs16(from + 64, shared);
-  const __m256i fourth = decodePairs16(from + 96, shared);
-  if (!allDigits(shared)) {
-    return false;
-  }
-  storeBytes32(cells + at, first, second);
-  storeBytes32(cells + at + 32, third, fourth);
-  return true;
-}
 
 // Digit characters of 32 nibble values 0..15.
 KESTRO_AVX2 __m256i spellNibbles32(__m256i nibbles, char gap) {
@@ -99,56 +27,21 @@ KESTRO_AVX2 __m256i spellNibbles32(__m256i nibbles, char gap) {
 } // namespace
 
 bool cpuHasAvx2() {
+#if defined(KESTRO_GLIBC_X86_FEATURES)
+  // What the C library found at start-up: libgcc's own CPU model would run
+  // its CPUID queries again, each an exit to the hypervisor in a virtual
+  // machine, a few per cent of a typical run there.
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
   // Reads the CPU model libgcc fills in at start-up; no cached copy, whose
   // guard would pull in the C++ runtime library.
   return __builtin_cpu_supports("avx2") != 0;
+#endif
 }
 
 KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
                                    RomCell *cells) {
-  std::size_t at = 0;
-  if (n >= 32) {
-    // Four steps per check, then two, then two more overlapping the steps
-    // before, which store the same bytes again: no tail.
-    for (; n - at >= 64; at += 64) {
-      if (!decode64(cells, digits, at)) {
-        goto bad;
-      }
-    }
-    if (n - at >= 32) {
-      if (!decode32(cells, digits, at)) {
-        goto bad;
-      }
-      at += 32;
-    }
-    // The bytes before `at` were good: a bad digit lies past them.
-    if (at == n || decode32(cells, digits, n - 32)) {
-      return n;
-    }
-    goto bad;
-  }
-  if (n < 16) {
-    return decodeSse2(digits, n, cells);
-  }
-  // 16 to 31: two steps, the second overlapping the first.
-  for (;;) {
-    __m256i shared = _mm256_set1_epi8(-1);
-    const __m256i pairs = decodePairs16(digits + 2 * at, shared);
-    if (!allDigits(shared)) {
-      goto bad;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(
-                         _mm256_packus_epi16(pairs, pairs), 0x08)));
-    if (at == n - 16) {
-      return n;
-    }
-    at = n - 16;
-  }
-bad:
-  // Pair by pair from the group with the bad digit: the bytes before it
-  // are stored, none after.
-  return at + decodePlain(digits + 2 * at, n - at, cells + at);
+  return decodeRunAvx2(digits, n, cells);
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,

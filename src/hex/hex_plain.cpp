@@ -7,14 +7,7 @@
 namespace kestro {
 
 std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int value = hexPairValue(digits + 2 * i);
-    if (value < 0) {
-      return i;
-    }
-    cells[i] = static_cast<RomCell>(value);
-  }
-  return n;
+  return decodePairs(digits, n, cells);
 }
 
 void spellWordsPlain(const RomCell *cells, std::size_t words,

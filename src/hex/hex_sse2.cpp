@@ -7,24 +7,7 @@
 namespace kestro {
 
 std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
-  if (n < 8) {
-    return decodePlain(digits, n, cells);
-  }
-  std::size_t done = 0;
-  for (;;) {
-    // The last step overlaps the one before instead of leaving a tail.
-    const std::size_t at = done + 8 <= n ? done : n - 8;
-    __m128i bytes;
-    if (!decode8(digits + 2 * at, bytes)) {
-      // Pair by pair from there: the bytes before the bad digit are stored.
-      return at + decodePlain(digits + 2 * at, n - at, cells + at);
-    }
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(cells + at), bytes);
-    done = at + 8;
-    if (done == n) {
-      return n;
-    }
-  }
+  return decodeRunSse2(digits, n, cells);
 }
 
 void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,

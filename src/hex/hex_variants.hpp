@@ -1,5 +1,5 @@
-// The variants behind HexVariant, for the table in hex_dispatch.cpp. Only
-// the hex module includes this.
+// The variants behind HexVariant, for the table in hex_dispatch.cpp, and
+// their decoding bodies for loops that inline them (the loader's variants).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,19 @@
 #endif
 
 namespace kestro {
+
+// decodePlain's body.
+inline std::size_t decodePairs(const char *digits, std::size_t n,
+                               RomCell *cells) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int value = hexPairValue(digits + 2 * i);
+    if (value < 0) {
+      return i;
+    }
+    cells[i] = static_cast<RomCell>(value);
+  }
+  return n;
+}
 
 std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells);
 void spellWordsPlain(const RomCell *cells, std::size_t words,

@@ -5,7 +5,7 @@
 
 #include <emmintrin.h>
 
-#include "hex/hex.hpp"
+#include "hex/hex_variants.hpp"
 
 namespace kestro {
 namespace {
@@ -41,6 +41,29 @@ inline bool decode8(const char *digits, __m128i &bytes) {
       _mm_srli_epi16(value, 8));
   bytes = _mm_packus_epi16(pairs, pairs);
   return true;
+}
+
+// decodeSse2's body.
+inline std::size_t decodeRunSse2(const char *digits, std::size_t n,
+                                 RomCell *cells) {
+  if (n < 8) {
+    return decodePairs(digits, n, cells);
+  }
+  std::size_t done = 0;
+  for (;;) {
+    // The last step overlaps the one before instead of leaving a tail.
+    const std::size_t at = done + 8 <= n ? done : n - 8;
+    __m128i bytes;
+    if (!decode8(digits + 2 * at, bytes)) {
+      // Pair by pair from there: the bytes before the bad digit are stored.
+      return at + decodePairs(digits + 2 * at, n - at, cells + at);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(cells + at), bytes);
+    done = at + 8;
+    if (done == n) {
+      return n;
+    }
+  }
 }
 
 // Digit characters of 16 nibble values 0..15.

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
+#include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -65,8 +66,9 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   // "codeX.hex": the X becomes the lane digit.
   std::array<char, 80> filename{};
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
-  // Static, like the rom.dat text: the run needs only a small stack.
-  static LaneText text;
+  // In the scratch buffer, like the rom.dat text: the run needs only a
+  // small stack.
+  auto &text = scratchAs<LaneText>();
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     const std::size_t size = formatLane(rom, romSize, lane, text);

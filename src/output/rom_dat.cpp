@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "hex/hex.hpp"
+#include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -18,8 +19,8 @@ void formatRomDat(const RomImage &rom, RomDatText &text) {
 }
 
 bool writeRomDat(const RomImage &rom) {
-  // 144 KiB: static, so the run needs only a small stack.
-  static RomDatText text;
+  // 144 KiB, in the scratch buffer: the run needs only a small stack.
+  auto &text = scratchAs<RomDatText>();
   formatRomDat(rom, text);
   std::FILE *file = openOutput("rom.dat");
   if (file == nullptr) {

@@ -32,7 +32,16 @@
 #include <unistd.h>
 #endif
 
-#include "hex/hex.hpp"
+#include <iterator>
+
+#include "hex/hex_variants.hpp"
+#include "image/scratch.hpp"
+#if defined(KESTRO_HEX_SSE2)
+#include "hex/hex_x86.hpp"
+#endif
+
+#define KESTRO_LOOP_TARGET
+#include "srec/srec_loop.hpp"
 
 namespace kestro {
 namespace {
@@ -44,8 +53,6 @@ constexpr std::size_t copyAlignment = loaderReadAlignment;
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
-
-enum class LineResult { next, end, syntaxError, rangeError };
 
 // Value of the `digits` hexadecimal digits at `text`, or -1 when one is not.
 std::int64_t readHexField(const char *text, std::size_t digits) {
@@ -60,25 +67,12 @@ std::int64_t readHexField(const char *text, std::size_t digits) {
   return value;
 }
 
-// The digits of a data record's run and the cells they go to.
-struct Run {
-  const char *digits;
-  RomCell *cells;
-  std::size_t n;
-};
-
-// True when every digit of the run was good; the bytes before a bad one
-// are stored all the same.
-bool decodeRun(const Run &run, const HexVariant &hex) {
-  return hex.decode(run.digits, run.n, run.cells) == run.n;
-}
-
 // Handles one piece. Positions at or past `length` behave as the string
 // terminator: a field that reaches there is short, hence a syntax error. A
 // NUL byte inside the piece ends the text the same way: wherever the parser
 // would examine one, it fails as a non-digit just as a short field would.
 LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
-                      const HexVariant &hex) {
+                      DecodeFunction decode) {
   std::size_t cursor = skipSpace({line, length});
   if (cursor >= length || line[cursor] != 'S') {
     return LineResult::syntaxError;
@@ -133,9 +127,9 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   if (length - cursor >= 2 * n && addr < romImageBytes &&
       n <= romImageBytes - addr) {
     // Whole run present and in range: only the digits can fail.
-    return decodeRun({data, rom.data() + addr, n}, hex)
-               ? LineResult::next
-               : LineResult::syntaxError;
+    // The bytes before a bad digit are stored all the same.
+    return decode(data, n, rom.data() + addr) == n ? LineResult::next
+                                                   : LineResult::syntaxError;
   }
 
   // Per byte, in order: present, two digits, then inside the image.
@@ -154,75 +148,6 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
     cursor += 2;
   }
   return LineResult::next;
-}
-
-// The common record, parsed before its piece's end is known: a data record
-// right at the piece start whose count and address are digits, whose run
-// lies in the image and ends inside `window`. Its header holds no line feed,
-// so the piece ends past the header; a line feed among the data digits
-// stops the decoding as a bad digit would, which is the syntax error the
-// shorter piece gives too, with the same bytes stored before it. So the run
-// is decoded first and the line feed looked for only past its last digit,
-// in bytes the decoding has just brought into the cache. Stores nothing;
-// false for any other piece.
-[[gnu::always_inline]] inline bool parseCommonRecord(const char *piece,
-                                                     std::size_t window,
-                                                     RomImage &rom, Run &run) {
-  // 'S', the kind, the count and 8 bytes from the address on: the longest
-  // address, or the shorter ones and the first data byte, which a data
-  // record in the image has.
-  if (window < 12 || piece[0] != 'S') {
-    return false;
-  }
-  const auto kind = static_cast<unsigned char>(piece[1] - '1');
-  if (kind > 2) {
-    return false;
-  }
-  const unsigned addressBytes = unsigned{kind} + 2;
-  const std::size_t dataStart = 4 + 2 * std::size_t{addressBytes};
-  const int count = hexPairValue(piece + 2);
-  const std::int64_t address = hexFieldValue(piece + 4, addressBytes);
-  const int dataBytes = count - static_cast<int>(addressBytes) - 1;
-  // A count or address that is no digits fails here too.
-  if (dataBytes <= 0 || address < 0 ||
-      address >= static_cast<std::int64_t>(romImageBytes)) {
-    return false;
-  }
-  const auto n = static_cast<std::size_t>(dataBytes);
-  const auto addr = static_cast<std::size_t>(address);
-  if (n > romImageBytes - addr || 2 * n > window - dataStart) {
-    return false;
-  }
-  run = {piece + dataStart, rom.data() + addr, n};
-  return true;
-}
-
-// The length of a common record's piece whose run of `run.n` data bytes
-// was all digits.
-[[gnu::always_inline]] inline std::size_t
-commonRecordLength(const char *piece, std::size_t window, const Run &run) {
-  const auto position =
-      static_cast<std::size_t>(run.digits - piece) + 2 * run.n;
-  // Usually two checksum digits and the line feed follow.
-  if (window - position > 2 && piece[position + 2] == '\n' &&
-      piece[position] != '\n' && piece[position + 1] != '\n') {
-    return position + 3;
-  }
-  const char *newline = static_cast<const char *>(
-      std::memchr(piece + position, '\n', window - position));
-  return newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
-                            : window;
-}
-
-// Any piece but a common record: the line up to its first line feed.
-LineResult handleOtherPiece(const char *piece, std::size_t window,
-                            RomImage &rom, const HexVariant &hex,
-                            std::size_t &length) {
-  const char *newline =
-      static_cast<const char *>(std::memchr(piece, '\n', window));
-  length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
-                              : window;
-  return handleLine(piece, length, rom, hex);
 }
 
 // Appends up to `room` bytes from `in`; returns the count, 0 at the end of
@@ -275,45 +200,6 @@ std::uint64_t startOffset(std::FILE *in) {
   return offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
 }
 
-// Handles the piece at the start of `available` bytes, all of them in
-// memory up to the piece's end: the bytes up to and including the first line
-// feed among the first 999, or those 999 bytes. Sets `length` to its size.
-[[gnu::always_inline]] inline LineResult
-nextPiece(const char *piece, std::size_t available, RomImage &rom,
-          const HexVariant &hex, std::size_t &length) {
-  const std::size_t window = available < maxPiece ? available : maxPiece;
-  Run run{};
-  if (parseCommonRecord(piece, window, rom, run)) {
-    if (!decodeRun(run, hex)) {
-      return LineResult::syntaxError;
-    }
-    length = commonRecordLength(piece, window, run);
-    return LineResult::next;
-  }
-  return handleOtherPiece(piece, window, rom, hex, length);
-}
-
-// Handles, in order, the pieces that start in text[0..starts), each seeing
-// up to 999 of the `available` bytes from its start (starts <= available).
-// Sets `done` to the offset past the last piece handled.
-LineResult loadPieces(const char *text, std::size_t starts,
-                      std::size_t available, RomImage &rom,
-                      const HexVariant &hex, std::size_t &done) {
-  std::size_t offset = 0;
-  while (offset < starts) {
-    std::size_t length = 0;
-    const LineResult result =
-        nextPiece(text + offset, available - offset, rom, hex, length);
-    if (result != LineResult::next) {
-      done = offset;
-      return result;
-    }
-    offset += length;
-  }
-  done = offset;
-  return LineResult::next;
-}
-
 int outcomeOf(LineResult result) {
   switch (result) {
   case LineResult::syntaxError:
@@ -325,7 +211,90 @@ int outcomeOf(LineResult result) {
   }
 }
 
+struct PlainCodec {
+  static std::size_t decode(const char *digits, std::size_t n, RomCell *cells) {
+    return decodePairs(digits, n, cells);
+  }
+  static std::uint64_t lineFeeds(const char *text) {
+    return lineFeedsPlain(text);
+  }
+  static bool readHeader(const char *fields, unsigned addressBytes, int &count,
+                         std::int64_t &address) {
+    return readHeaderPlain(fields, addressBytes, count, address);
+  }
+  static constexpr DecodeFunction outOfLine = decodePlain;
+};
+
+LineResult loadPiecesPlain(const char *text, std::size_t starts,
+                           std::size_t available, RomImage &rom,
+                           std::size_t &done) {
+  return loadPiecesWith<PlainCodec>(text, starts, available, rom, done);
+}
+
+#if defined(KESTRO_HEX_SSE2)
+struct Sse2Codec {
+  static std::size_t decode(const char *digits, std::size_t n, RomCell *cells) {
+    return decodeRunSse2(digits, n, cells);
+  }
+  static std::uint64_t lineFeeds(const char *text) {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    std::uint64_t flags = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16 * k));
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+      flags |= std::uint64_t{mask} << (16 * k);
+    }
+    return flags;
+  }
+  static bool readHeader(const char *fields, unsigned addressBytes, int &count,
+                         std::int64_t &address) {
+    return readHeaderPlain(fields, addressBytes, count, address);
+  }
+  static constexpr DecodeFunction outOfLine = decodeSse2;
+};
+
+LineResult loadPiecesSse2(const char *text, std::size_t starts,
+                          std::size_t available, RomImage &rom,
+                          std::size_t &done) {
+  return loadPiecesWith<Sse2Codec>(text, starts, available, rom, done);
+}
+#endif
+
+// Each variant needs the CPU features of those before it, as the hex
+// module's do.
+constexpr LoaderVariant variants[] = {
+    {"plain", loadPiecesPlain},
+#if defined(KESTRO_HEX_SSE2)
+    {"sse2", loadPiecesSse2},
+#endif
+#if defined(KESTRO_HEX_AVX2)
+    {"avx2", loadPiecesAvx2},
+#endif
+};
+
 } // namespace
+
+LineResult handleOtherPiece(const char *piece, std::size_t window,
+                            RomImage &rom, DecodeFunction decode,
+                            std::size_t &length) {
+  const char *newline =
+      static_cast<const char *>(std::memchr(piece, '\n', window));
+  length = newline != nullptr ? static_cast<std::size_t>(newline - piece) + 1
+                              : window;
+  return handleLine(piece, length, rom, decode);
+}
+
+std::span<const LoaderVariant> loaderVariants() {
+  std::size_t supported = std::size(variants);
+#if defined(KESTRO_HEX_AVX2)
+  if (!cpuHasAvx2()) {
+    --supported;
+  }
+#endif
+  return {variants, supported};
+}
 
 std::size_t skipSpace(std::string_view text) {
   std::size_t position = 0;
@@ -352,12 +321,15 @@ int loadObjectFile(std::FILE *in, RomImage &rom) {
 }
 
 int loadFromSource(const ByteSource &source, RomImage &rom) {
-  const HexVariant &hex = hexCodec();
+  return loadFromSource(source, rom, loaderVariants().back());
+}
+
+int loadFromSource(const ByteSource &source, RomImage &rom,
+                   const LoaderVariant &variant) {
   // Room for one block after a carried-over partial piece placed anywhere
-  // in the first page.
-  alignas(copyAlignment) static std::array<char, copyAlignment + maxPiece +
-                                                     readBlockSize>
-      buffer;
+  // in the first page; page-aligned, as the scratch buffer is.
+  auto &buffer =
+      scratchAs<std::array<char, copyAlignment + maxPiece + readBlockSize>>();
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;
@@ -418,7 +390,7 @@ int loadFromSource(const ByteSource &source, RomImage &rom) {
                                    : 1;
     std::size_t done = 0;
     const LineResult result =
-        loadPieces(buffer.data() + begin, starts, available, rom, hex, done);
+        variant.loop(buffer.data() + begin, starts, available, rom, done);
     if (result != LineResult::next) {
       return outcomeOf(result);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "image/rom_image.hpp"
@@ -44,8 +45,28 @@ struct ByteSource {
   std::uint64_t startOffset;
 };
 
-// Loads from `source` as loadObjectFile loads from a stream.
+// Loads from `source` as loadObjectFile loads from a stream, with the
+// fastest of loaderVariants().
 int loadFromSource(const ByteSource &source, RomImage &rom);
+
+// The outcome of one piece (srec_loop.hpp).
+enum class LineResult : int;
+
+// One variant of the parse loop, per instruction set, as the hex module's:
+// each runs the loop over whole pieces with its own decoding inlined, and
+// every one loads exactly as the plain one does.
+struct LoaderVariant {
+  const char *name;
+  LineResult (*loop)(const char *text, std::size_t starts,
+                     std::size_t available, RomImage &rom, std::size_t &done);
+};
+
+// The variants the running CPU can execute: plain first, the fastest last.
+std::span<const LoaderVariant> loaderVariants();
+
+// loadFromSource with the loop of `variant`, chosen once for the whole load.
+int loadFromSource(const ByteSource &source, RomImage &rom,
+                   const LoaderVariant &variant);
 
 // Reads `in` from its current position up to the first end record (S7, S8,
 // S9), the end of the file or the first error, storing data bytes of S1, S2

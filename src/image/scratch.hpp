@@ -1,0 +1,28 @@
+// One static buffer for the run's large texts, which are never alive at
+// the same time: the loader's input buffer, then the text of rom.dat, then
+// that of each lane file. Shared, the run maps in and zeroes about 45 pages
+// fewer, a tenth of the typical job's own time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <new>
+
+#include "image/prefault.hpp"
+
+namespace kestro {
+
+// The largest of them, rom.dat's 144 KiB; each user checks that it fits.
+inline constexpr std::size_t scratchBytes = std::size_t{144} * 1024;
+
+alignas(4096) inline std::array<char, scratchBytes> scratch;
+
+// The scratch buffer as a `Text` (an array of char that fits), mapped in:
+// what it held before is gone.
+template <class Text> Text &scratchAs() {
+  static_assert(sizeof(Text) <= scratchBytes && alignof(Text) <= 4096);
+  prefault(scratch.data(), sizeof(Text));
+  return *new (scratch.data()) Text;
+}
+
+} // namespace kestro

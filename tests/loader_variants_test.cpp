@@ -1,0 +1,295 @@
+// The loader's parse loop in each of its variants (one per instruction set
+// this CPU runs) against the plain loop and the reference loader: records
+// of every shape the fast path takes and of many it must hand on, bad bytes
+// at every position of a record, pieces around the edge where the loop
+// stops flagging line feeds ahead, and seeded random inputs read in chunks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference_loader.hpp"
+#include "srec/srec_loader.hpp"
+#include "streams.hpp"
+
+namespace kestro::test {
+namespace {
+
+// Bytes from a string, at most `chunk` bytes a read (every read the same
+// size), or sizes drawn from 1..chunk when `random` is set.
+struct Script {
+  std::string_view text;
+  std::size_t position;
+  std::size_t chunk;
+  std::mt19937 *random;
+};
+
+long readScript(void *context, char *into, std::size_t room) {
+  auto &script = *static_cast<Script *>(context);
+  std::size_t n = script.chunk;
+  if (script.random != nullptr) {
+    n = 1 + (*script.random)() % script.chunk;
+  }
+  n = std::min({n, room, script.text.size() - script.position});
+  std::copy_n(script.text.data() + script.position, n, into);
+  script.position += n;
+  return static_cast<long>(n);
+}
+
+Loaded loadWith(const LoaderVariant &variant, std::string_view text,
+                std::size_t chunk, std::mt19937 *random = nullptr) {
+  Script script{text, 0, chunk, random};
+  Loaded loaded;
+  loaded.outcome =
+      loadFromSource({readScript, &script, 0}, *loaded.rom, variant);
+  return loaded;
+}
+
+// Every variant, in one read and in reads of random sizes, loads `text` as
+// the reference loader does.
+::testing::AssertionResult everyVariantLoads(const std::string &text,
+                                             std::uint32_t seed) {
+  const Loaded reference = loadFromFile(text, referenceLoad);
+  std::mt19937 random(seed);
+  for (const LoaderVariant &variant : loaderVariants()) {
+    for (const bool inChunks : {false, true}) {
+      const Loaded got = inChunks ? loadWith(variant, text, 3000, &random)
+                                  : loadWith(variant, text, text.size() + 1);
+      ::testing::AssertionResult same = sameLoad(reference, got);
+      if (!same) {
+        return same << " (" << variant.name
+                    << (inChunks ? ", random reads)" : ", one read)");
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void appendHexByte(std::string &text, unsigned value, bool lower) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, lower ? "%02x" : "%02X", value & 0xFF);
+  text.append(digits, 2);
+}
+
+// A data record of `kind` (1, 2, 3) with `n` data bytes from `random` at
+// `address`, its count as the record says, and `end` after the checksum.
+std::string record(unsigned kind, std::uint32_t address, std::size_t n,
+                   std::mt19937 &random, bool lower, std::string_view end) {
+  std::string line = "S";
+  line += static_cast<char>('0' + kind);
+  appendHexByte(line, static_cast<unsigned>(n) + kind + 2, lower);
+  for (int shift = 8 * static_cast<int>(kind); shift >= 0; shift -= 8) {
+    appendHexByte(line, address >> shift, lower);
+  }
+  for (std::size_t i = 0; i <= n; ++i) { // the data, then a checksum
+    appendHexByte(line, random(), lower);
+  }
+  line.append(end);
+  return line;
+}
+
+TEST(LoaderVariants, ToolUsesTheLastVariant) {
+  ASSERT_FALSE(loaderVariants().empty());
+  EXPECT_STREQ(loaderVariants().front().name, "plain");
+#if defined(KESTRO_SIMD) && defined(__x86_64__)
+  // A build that lost its vector loops would compare plain with itself.
+  EXPECT_GE(loaderVariants().size(), 2u);
+#endif
+}
+
+// Records of every kind and run length the fast path takes, with LF and CR
+// LF, in both cases, between the others it hands on.
+TEST(LoaderVariants, EveryShapeOfRecord) {
+  std::mt19937 random(41);
+  const struct {
+    const char *name;
+    std::string_view end;
+    bool lower;
+  } styles[] = {{"LF", "\n", false},
+                {"CR LF", "\r\n", false},
+                {"lowercase", "\n", true},
+                {"CR CR LF", "\r\r\n", false},
+                {"blanks before LF", "  \n", false}};
+  for (const auto &style : styles) {
+    for (unsigned kind = 1; kind <= 3; ++kind) {
+      SCOPED_TRACE(::testing::Message() << style.name << ", S" << kind);
+      std::string text = "S00600004844521B\n";
+      for (std::size_t n = 0; n <= 253 - kind; ++n) {
+        const auto address = static_cast<std::uint32_t>(
+            random() % (romImageBytes - std::max<std::size_t>(n, 1)));
+        text += record(kind, address, n, random, style.lower, style.end);
+        if (n % 17 == 0) {
+          text += "  S5030001FB\n";
+        }
+      }
+      text += "S9030000FC\n";
+      EXPECT_TRUE(everyVariantLoads(text, kind));
+    }
+  }
+}
+
+// One record of each kind whose byte at each position in turn is replaced
+// by each byte that breaks it (a line feed, a space, a non-digit, a high
+// byte, NUL), after records the fast path took.
+TEST(LoaderVariants, BadByteAnywhereInARecord) {
+  std::mt19937 random(43);
+  const char bad[] = {'\n', '\r', ' ', 'G', '`', '\x80', '\0'};
+  for (unsigned kind = 1; kind <= 3; ++kind) {
+    for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64}) {
+      std::string lead;
+      // Longer than a window, so that the broken record is also met where
+      // the loop sees a whole window.
+      while (lead.size() <= loaderMaxPiece) {
+        lead +=
+            record(kind, 0x100 * (lead.size() % 200), 16, random, false, "\n");
+      }
+      const std::string line = record(kind, 0x8000, n, random, false, "\r\n");
+      for (std::size_t position = 0; position < line.size(); ++position) {
+        for (const char c : bad) {
+          std::string text = lead;
+          text += line;
+          text[lead.size() + position] = c;
+          text += lead;
+          text += "S9\n";
+          SCOPED_TRACE(::testing::Message()
+                       << "S" << kind << ", " << n << " bytes, byte " << int{c}
+                       << " at " << position);
+          ASSERT_TRUE(
+              everyVariantLoads(text, static_cast<std::uint32_t>(position)));
+        }
+      }
+    }
+  }
+}
+
+// Addresses and counts at the image's end: in range, one past it, a run
+// that reaches past it, a count too short for the address.
+TEST(LoaderVariants, RunsAtTheImageEnd) {
+  const char *rows[] = {
+      "S113FFF0000102030405060708090A0B0C0D0E0F00\n",
+      "S114FFF0000102030405060708090A0B0C0D0E0F1000\n",
+      "S2140FFFF0000102030405060708090A0B0C0D0E0F00\n",
+      "S3150000FFF0000102030405060708090A0B0C0D0E0F00\n",
+      "S3150001FFF0000102030405060708090A0B0C0D0E0F00\n",
+      "S1040000\n",
+      "S1030000AB\n",
+      "S2030000AB\n",
+      "S2050000\n",
+  };
+  std::mt19937 random(47);
+  for (const char *row : rows) {
+    SCOPED_TRACE(row);
+    const std::string text = record(1, 0x10, 16, random, false, "\n") + row +
+                             record(1, 0x20, 16, random, false, "\n");
+    EXPECT_TRUE(everyVariantLoads(text, 1));
+  }
+}
+
+// Lines of 998 to 1001 bytes and long runs of blanks, ending 0 to 200
+// bytes before the edge where a whole window no longer fits in the buffer
+// and the loop stops flagging line feeds ahead; the source gives exactly
+// one read block a read, so that edge falls at known offsets.
+TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
+  std::mt19937 random(53);
+  const std::size_t edge = loaderReadBlock - loaderMaxPiece;
+  const std::string longLines[] = {
+      std::string(loaderMaxPiece - 13, ' ') + "S1040000AB00\n",
+      std::string(loaderMaxPiece - 12, ' ') + "S1040000AB00\n",
+      std::string(loaderMaxPiece - 11, ' ') + "S1040000AB00\n",
+      "S0" + std::string(loaderMaxPiece + 1, '0') + "\n",
+      std::string(2 * loaderMaxPiece, ' ') + "S1040001CD00\n",
+  };
+  for (const std::string &longLine : longLines) {
+    for (std::size_t before = 0; before <= 200; before += 7) {
+      SCOPED_TRACE(::testing::Message()
+                   << longLine.size() << "-byte line, " << before);
+      std::string text;
+      while (text.size() + 60 < edge - before) {
+        text += record(1 + random() % 3, random() % 0xFF00, 16, random, false,
+                       random() % 2 ? "\n" : "\r\n");
+      }
+      text += "S0" + std::string(edge - before - text.size() - 3, 'x') + "\n";
+      text += longLine;
+      while (text.size() < 2 * loaderReadBlock) {
+        text += record(1, random() % 0xFF00, 32, random, false, "\n");
+      }
+      const Loaded reference = loadFromFile(text, referenceLoad);
+      for (const LoaderVariant &variant : loaderVariants()) {
+        EXPECT_TRUE(
+            sameLoad(reference, loadWith(variant, text, loaderReadBlock)))
+            << variant.name;
+      }
+    }
+  }
+}
+
+// The last line, without a line feed, 996 to 1001 bytes long: its window
+// ends at or past the end of the input, and the bytes past the end are
+// line feeds left in the buffer by an earlier load, which the loop must
+// never take for the line's end.
+TEST(LoaderVariants, NeverLooksPastTheInput) {
+  std::mt19937 random(61);
+  const std::string lineFeeds(2 * loaderReadBlock, '\n');
+  std::string lead;
+  while (lead.size() <= 2 * loaderMaxPiece) {
+    lead += record(1, random() % 0xFF00, 16, random, false, "\n");
+  }
+  for (std::size_t last = loaderMaxPiece - 3; last <= loaderMaxPiece + 2;
+       ++last) {
+    SCOPED_TRACE(last);
+    std::string line = record(1, 0x4000, 16, random, false, "");
+    line.resize(last, ' ');
+    const std::string text = lead + line;
+    const Loaded reference = loadFromFile(text, referenceLoad);
+    for (const LoaderVariant &variant : loaderVariants()) {
+      loadWith(variant, lineFeeds, lineFeeds.size());
+      EXPECT_TRUE(sameLoad(reference, loadWith(variant, text, text.size())))
+          << variant.name;
+    }
+  }
+}
+
+// Seeded random inputs: mostly good records of random shapes, now and then
+// a line that is something else or broken, read in random chunks.
+TEST(LoaderVariants, RandomInputs) {
+  std::mt19937 random(59);
+  static constexpr char junk[] = "S0123456789ABCDEFabcdefGg \t\r\n\x80\xff";
+  for (int input = 0; input < 300; ++input) {
+    std::string text;
+    const std::size_t size = input % 50 == 0 ? 300000 : 1 + random() % 20000;
+    while (text.size() < size) {
+      const unsigned choice = random() % 1000;
+      if (choice < 900) {
+        const unsigned kind = 1 + random() % 3;
+        const std::size_t n = random() % 4 == 0
+                                  ? random() % (254 - kind)
+                                  : std::size_t{16} << random() % 2;
+        text += record(kind, random() % (romImageBytes - n), n, random,
+                       random() % 8 == 0, random() % 3 == 0 ? "\r\n" : "\n");
+      } else if (choice < 990) {
+        // Blanks in front, S0 or S5 lines, blank lines.
+        text += std::string(random() % 3, ' ');
+        text += choice < 930
+                    ? record(1, random() % 0xFF00, 16, random, false, "\n")
+                : choice < 960 ? "S0030000FC\n"
+                               : "\n";
+      } else {
+        // A line of random bytes, often the end of the load.
+        const std::size_t n = random() % 1200;
+        for (std::size_t i = 0; i < n; ++i) {
+          text += junk[random() % (sizeof junk - 1)];
+        }
+        text += '\n';
+      }
+    }
+    SCOPED_TRACE(input);
+    ASSERT_TRUE(everyVariantLoads(text, static_cast<std::uint32_t>(input)));
+  }
+}
+
+} // namespace
+} // namespace kestro::test
