@@ -1,8 +1,9 @@
 // libFuzzer harness: the first bytes of the input choose a start offset into
 // a file and a chunk plan (the most each read delivers), the rest is the
-// file from that offset. Loaded through the plan, the file must give
-// outcome 0, 1 or 2, the same outcome and image as the tool's own reads of
-// it, and the same as the plain reference loader.
+// file from that offset. Loaded through the plan, by a parse loop variant
+// the plan's seed picks, the file must give outcome 0, 1 or 2, the same
+// outcome and image as the tool's own reads of it, and the same as the plain
+// reference loader.
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,8 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.file = data;
   plan.fileSize = size;
   plan.position = 0;
+  const auto variants = kestro::loaderVariants();
   const int outcome =
-      kestro::loadFromSource({readByPlan, &plan, offset}, planned);
+      kestro::loadFromSource({readByPlan, &plan, offset}, planned,
+                             variants[header[3] % variants.size()]);
   if (outcome < 0 || outcome > 2) {
     fail("outcome outside 0..2");
   }
