@@ -25,13 +25,7 @@ const HexVariant *chosen = nullptr;
 } // namespace
 
 std::span<const HexVariant> hexVariants() {
-  std::size_t supported = std::size(variants);
-#if defined(KESTRO_HEX_AVX2)
-  if (!cpuHasAvx2()) {
-    --supported;
-  }
-#endif
-  return {variants, supported};
+  return {variants, runnableVariants(std::size(variants))};
 }
 
 const HexVariant &hexCodec() {

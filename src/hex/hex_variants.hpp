@@ -51,4 +51,14 @@ void spellWordsAvx2(const RomCell *cells, std::size_t words, LetterCase letters,
 unsigned spellStride4Avx2(const RomCell *cells, LetterCase letters, char *out);
 #endif
 
+// How many of a variant table's `built` entries (plain, SSE2, AVX2, each
+// needing the CPU features of those before it) the running CPU can execute.
+inline std::size_t runnableVariants(std::size_t built) {
+#if defined(KESTRO_HEX_AVX2)
+  return cpuHasAvx2() ? built : built - 1;
+#else
+  return built;
+#endif
+}
+
 } // namespace kestro

@@ -287,13 +287,7 @@ LineResult handleOtherPiece(const char *piece, std::size_t window,
 }
 
 std::span<const LoaderVariant> loaderVariants() {
-  std::size_t supported = std::size(variants);
-#if defined(KESTRO_HEX_AVX2)
-  if (!cpuHasAvx2()) {
-    --supported;
-  }
-#endif
-  return {variants, supported};
+  return {variants, runnableVariants(std::size(variants))};
 }
 
 std::size_t skipSpace(std::string_view text) {
