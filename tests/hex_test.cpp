@@ -111,7 +111,24 @@ struct Spelt {
 Spelt spellStride4(const HexVariant &variant, const RomCell *cells,
                    LetterCase letters) {
   Spelt result{0, std::string(64, outGuard)};
-  result.sum = variant.spellStride4(cells, letters, result.text.data());
+  variant.spellStride4(cells, 1, letters, 32, result.text.data(), &result.sum);
+  return result;
+}
+
+// `groups` groups spelt `outStride` bytes apart, the gaps left as they were,
+// and their sums.
+struct SpeltGroups {
+  std::vector<unsigned> sums;
+  std::string text;
+};
+
+SpeltGroups spellGroups(const HexVariant &variant, const RomCell *cells,
+                        std::size_t groups, std::size_t outStride,
+                        LetterCase letters) {
+  SpeltGroups result{std::vector<unsigned>(groups + 1, 0xDEAD),
+                     std::string(groups * outStride + 32, outGuard)};
+  variant.spellStride4(cells, groups, letters, outStride, result.text.data(),
+                       result.sums.data());
   return result;
 }
 
@@ -250,6 +267,21 @@ TEST(HexPlain, SpellsAsPrintfDoes) {
       EXPECT_EQ(spelt.text, digits + std::string(32, outGuard));
       EXPECT_EQ(spelt.sum, sum);
     }
+
+    // Several groups in one call: each as spelt alone, at its stride, the
+    // bytes between them and the sum past the last untouched.
+    constexpr std::size_t stride = 44;
+    const std::size_t groups = (cells.size() - 3) / 64;
+    const SpeltGroups spelt =
+        spellGroups(plain(), &cells[3], groups, stride, letters);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const Spelt alone = spellStride4(plain(), &cells[3 + 64 * g], letters);
+      EXPECT_EQ(spelt.text.substr(g * stride, 32), alone.text.substr(0, 32));
+      EXPECT_EQ(spelt.text.substr(g * stride + 32, stride - 32),
+                std::string(stride - 32, outGuard));
+      EXPECT_EQ(spelt.sums[g], alone.sum);
+    }
+    EXPECT_EQ(spelt.sums[groups], 0xDEADu);
   }
 }
 
@@ -329,6 +361,16 @@ TEST_P(EveryVariant, SpellsEveryFourthCellAsPlainDoes) {
         ASSERT_EQ(got.text, want.text) << first << ' ' << caseName(letters);
         ASSERT_EQ(got.sum, want.sum) << first << ' ' << caseName(letters);
       }
+    }
+    // Many groups in one call, as the lane writer makes it.
+    const std::size_t groups = round % 5;
+    for (const LetterCase letters : bothCases) {
+      const SpeltGroups want =
+          spellGroups(plain(), cells.data() + round % 7, groups, 44, letters);
+      const SpeltGroups got =
+          spellGroups(variant(), cells.data() + round % 7, groups, 44, letters);
+      ASSERT_EQ(got.text, want.text) << groups << ' ' << caseName(letters);
+      ASSERT_EQ(got.sums, want.sums) << groups << ' ' << caseName(letters);
     }
   }
 }

@@ -131,9 +131,13 @@ struct HexVariant {
   void (*spellWords)(const RomCell *cells, std::size_t words,
                      LetterCase letters, char *out);
 
-  // Spells the 16 cells cells[0], cells[4], ..., cells[60] as 32 digits and
-  // returns the sum of their bytes. May read all of cells[0..64).
-  unsigned (*spellStride4)(const RomCell *cells, LetterCase letters, char *out);
+  // Spells `groups` groups of 16 cells, group g being cells[64g],
+  // cells[64g + 4], ..., cells[64g + 60], each as 32 digits at
+  // out + g * outStride (outStride >= 32), and stores the sum of group g's
+  // bytes in sums[g]. May read all of cells[0..64 * groups).
+  void (*spellStride4)(const RomCell *cells, std::size_t groups,
+                       LetterCase letters, std::size_t outStride, char *out,
+                       unsigned *sums);
 };
 
 // The variants of this build that the running CPU can execute: plain first,

@@ -73,18 +73,23 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
   spellWordsSse2(cells + 4 * word, words - word, letters, out);
 }
 
-KESTRO_AVX2 unsigned spellStride4Avx2(const RomCell *cells, LetterCase letters,
-                                      char *out) {
-  const __m128i bytes = gatherStride4(cells);
-  // One 16-bit lane per byte: its high nibble in the low half, the low
-  // nibble in the high half, so the 32 digits come out in order.
-  const __m256i wide = _mm256_cvtepu8_epi16(bytes);
-  const __m256i nibbles = _mm256_or_si256(
-      _mm256_srli_epi16(wide, 4),
-      _mm256_slli_epi16(_mm256_and_si256(wide, _mm256_set1_epi16(0x0F)), 8));
-  _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-                      spellNibbles32(nibbles, letterGap(letters)));
-  return byteSum(bytes);
+KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
+                                  LetterCase letters, std::size_t outStride,
+                                  char *out, unsigned *sums) {
+  const char gap = letterGap(letters);
+  for (std::size_t group = 0; group < groups;
+       ++group, cells += 64, out += outStride) {
+    const __m128i bytes = gatherStride4(cells);
+    // One 16-bit lane per byte: its high nibble in the low half, the low
+    // nibble in the high half, so the 32 digits come out in order.
+    const __m256i wide = _mm256_cvtepu8_epi16(bytes);
+    const __m256i nibbles = _mm256_or_si256(
+        _mm256_srli_epi16(wide, 4),
+        _mm256_slli_epi16(_mm256_and_si256(wide, _mm256_set1_epi16(0x0F)), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+                        spellNibbles32(nibbles, gap));
+    sums[group] = byteSum(bytes);
+  }
 }
 
 } // namespace kestro

@@ -23,17 +23,21 @@ void spellWordsPlain(const RomCell *cells, std::size_t words,
   }
 }
 
-unsigned spellStride4Plain(const RomCell *cells, LetterCase letters,
-                           char *out) {
+void spellStride4Plain(const RomCell *cells, std::size_t groups,
+                       LetterCase letters, std::size_t outStride, char *out,
+                       unsigned *sums) {
   const HexPairs &pairs =
       letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    const unsigned value = cells[4 * i];
-    sum += value;
-    std::memcpy(out + 2 * i, pairs[value].data(), 2);
+  for (std::size_t group = 0; group < groups;
+       ++group, cells += 64, out += outStride) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const unsigned value = cells[4 * i];
+      sum += value;
+      std::memcpy(out + 2 * i, pairs[value].data(), 2);
+    }
+    sums[group] = sum;
   }
-  return sum;
 }
 
 } // namespace kestro

@@ -31,14 +31,20 @@ void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
   spellWordsPlain(cells + 4 * word, words - word, letters, out);
 }
 
-unsigned spellStride4Sse2(const RomCell *cells, LetterCase letters, char *out) {
-  const __m128i bytes = gatherStride4(cells);
-  __m128i first;
-  __m128i second;
-  spell16(bytes, letterGap(letters), first, second);
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
-  return byteSum(bytes);
+void spellStride4Sse2(const RomCell *cells, std::size_t groups,
+                      LetterCase letters, std::size_t outStride, char *out,
+                      unsigned *sums) {
+  const char gap = letterGap(letters);
+  for (std::size_t group = 0; group < groups;
+       ++group, cells += 64, out += outStride) {
+    const __m128i bytes = gatherStride4(cells);
+    __m128i first;
+    __m128i second;
+    spell16(bytes, gap, first, second);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
+    sums[group] = byteSum(bytes);
+  }
 }
 
 } // namespace kestro

@@ -34,13 +34,17 @@ inline std::size_t decodePairs(const char *digits, std::size_t n,
 std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells);
 void spellWordsPlain(const RomCell *cells, std::size_t words,
                      LetterCase letters, char *out);
-unsigned spellStride4Plain(const RomCell *cells, LetterCase letters, char *out);
+void spellStride4Plain(const RomCell *cells, std::size_t groups,
+                       LetterCase letters, std::size_t outStride, char *out,
+                       unsigned *sums);
 
 #if defined(KESTRO_HEX_SSE2)
 std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells);
 void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
                     char *out);
-unsigned spellStride4Sse2(const RomCell *cells, LetterCase letters, char *out);
+void spellStride4Sse2(const RomCell *cells, std::size_t groups,
+                      LetterCase letters, std::size_t outStride, char *out,
+                      unsigned *sums);
 #endif
 
 #if defined(KESTRO_HEX_AVX2)
@@ -48,7 +52,9 @@ bool cpuHasAvx2();
 std::size_t decodeAvx2(const char *digits, std::size_t n, RomCell *cells);
 void spellWordsAvx2(const RomCell *cells, std::size_t words, LetterCase letters,
                     char *out);
-unsigned spellStride4Avx2(const RomCell *cells, LetterCase letters, char *out);
+void spellStride4Avx2(const RomCell *cells, std::size_t groups,
+                      LetterCase letters, std::size_t outStride, char *out,
+                      unsigned *sums);
 #endif
 
 // How many of a variant table's `built` entries (plain, SSE2, AVX2, each

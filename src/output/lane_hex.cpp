@@ -21,45 +21,87 @@
 
 namespace kestro {
 
-std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
-                       LaneText &text) {
-  const HexVariant &hex = hexCodec();
+namespace {
+
+constexpr std::size_t cellsPerRecord = 4 * laneRecordData;
+// ":10" aaaa "00", then the data digits, then the checksum digits.
+constexpr std::size_t dataOffset = 9;
+constexpr std::size_t checksumOffset = dataOffset + 2 * laneRecordData;
+
+constexpr std::size_t laneRecords(std::uint32_t romSize) {
+  return romSize / 4 / laneRecordData;
+}
+
+// What every lane file of `romSize` shares: each record's ":10", address,
+// "00" and line feed, and the end record. Returns the file's length.
+std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
+  const std::size_t records = laneRecords(romSize);
   char *out = text.data();
-  const std::size_t records = romSize / 4 / laneRecordData;
   for (std::size_t record = 0; record < records; ++record) {
     const std::size_t address = record * laneRecordData;
-    const unsigned high = (address >> 8) & 0xFF;
-    const unsigned low = address & 0xFF;
-    *out++ = ':';
-    *out++ = '1';
-    *out++ = '0';
-    std::memcpy(out, lowerHexPairs[high].data(), 2);
-    std::memcpy(out + 2, lowerHexPairs[low].data(), 2);
-    *(out + 4) = '0';
-    *(out + 5) = '0';
-    out += 6;
-    // The record's 16 bytes are every fourth cell of the 64 from here.
-    const std::size_t firstCell = 4 * address + static_cast<std::size_t>(lane);
-    unsigned sum = laneRecordData + high + low;
-    if (romImageBytes - firstCell >= 4 * laneRecordData) {
-      sum += hex.spellStride4(&rom[firstCell], LetterCase::lower, out);
-    } else {
-      // Lanes 4..7 of a 64 KB ROM reach past the image for their last
-      // byte, which reads as 0.
-      std::array<RomCell, 4 * laneRecordData> cells{};
-      for (std::size_t j = 0; j < laneRecordData; ++j) {
-        cells[4 * j] = laneByte(rom, lane, address + j);
-      }
-      sum += hex.spellStride4(cells.data(), LetterCase::lower, out);
-    }
-    out += 2 * laneRecordData;
-    std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
-    out[2] = '\n';
-    out += 3;
+    out[0] = ':';
+    out[1] = '1';
+    out[2] = '0';
+    std::memcpy(out + 3, lowerHexPairs[(address >> 8) & 0xFF].data(), 2);
+    std::memcpy(out + 5, lowerHexPairs[address & 0xFF].data(), 2);
+    out[7] = '0';
+    out[8] = '0';
+    out[laneRecordBytes - 1] = '\n';
+    out += laneRecordBytes;
   }
   std::memcpy(out, laneEndRecord, laneEndRecordBytes);
   out += laneEndRecordBytes;
   return static_cast<std::size_t>(out - text.data());
+}
+
+// The data digits and checksums of lane `lane` into a text framed by
+// frameLane() for the same `romSize`.
+void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
+              LaneText &text) {
+  const HexVariant &hex = hexCodec();
+  const std::size_t records = laneRecords(romSize);
+  // Record k's 16 bytes are every fourth cell of the 64 from cell
+  // 64k + lane: all records' digits in one call, but for the records whose
+  // 64 cells do not all lie in the image (the last one of lanes 1..7 of a
+  // 64 KB ROM).
+  const auto firstCell = static_cast<std::size_t>(lane);
+  std::size_t whole = records;
+  if (whole > 0 && romImageBytes - (cellsPerRecord * (whole - 1) + firstCell) <
+                       cellsPerRecord) {
+    --whole;
+  }
+  std::array<unsigned, laneRecords(romImageBytes)> sums{};
+  hex.spellStride4(&rom[firstCell], whole, LetterCase::lower, laneRecordBytes,
+                   text.data() + dataOffset, sums.data());
+  if (whole < records) {
+    // Lanes 4..7 of a 64 KB ROM reach past the image for their last byte,
+    // which reads as 0.
+    const std::size_t address = whole * laneRecordData;
+    std::array<RomCell, cellsPerRecord> cells{};
+    for (std::size_t j = 0; j < laneRecordData; ++j) {
+      cells[4 * j] = laneByte(rom, lane, address + j);
+    }
+    hex.spellStride4(cells.data(), 1, LetterCase::lower, laneRecordBytes,
+                     text.data() + whole * laneRecordBytes + dataOffset,
+                     &sums[whole]);
+  }
+  char *out = text.data() + checksumOffset;
+  for (std::size_t record = 0; record < records;
+       ++record, out += laneRecordBytes) {
+    const std::size_t address = record * laneRecordData;
+    const unsigned sum = laneRecordData + ((address >> 8) & 0xFF) +
+                         (address & 0xFF) + sums[record];
+    std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
+  }
+}
+
+} // namespace
+
+std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
+                       LaneText &text) {
+  const std::size_t size = frameLane(romSize, text);
+  fillLane(rom, romSize, lane, text);
+  return size;
 }
 
 bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
@@ -69,9 +111,11 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   // In the scratch buffer, like the rom.dat text: the run needs only a
   // small stack.
   auto &text = scratchAs<LaneText>();
+  // Every lane shares the framing: made once, then each lane's digits.
+  const std::size_t size = frameLane(romSize, text);
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
-    const std::size_t size = formatLane(rom, romSize, lane, text);
+    fillLane(rom, romSize, lane, text);
     std::FILE *file = openOutput(filename.data());
     if (file == nullptr) {
       std::printf("ERROR:cant open %s.\n", filename.data());
