@@ -372,16 +372,12 @@ const char *noPreloadReason() {
   return nullptr;
 }
 
-// Runs the tool on `input` with the fault named by `variable` preloaded,
-// in a folder whose rom.dat is left from an earlier run; the run must end
-// with status 2 and `message`, and leave every output as it was.
-void expectRejectedWithFault(const std::string &input, const char *variable,
-                             std::string_view message, ScratchDir &dir) {
-  dir.write("app.mot", input);
-  dir.write("rom.dat", "earlier\n");
+// The environment of a run with the fault shim preloaded and `setting`
+// (VARIABLE=VALUE) choosing its fault.
+RunEnvironment faultEnvironment(const std::string &setting) {
   RunEnvironment environment;
   environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
-                           std::string(variable) + "=1"};
+                           setting};
   if (sanitized) {
     // AddressSanitizer's runtime then is not the first library; it works
     // all the same, but refuses to start unless told not to check.
@@ -391,6 +387,18 @@ void expectRejectedWithFault(const std::string &input, const char *variable,
                                     ":verify_asan_link_order=0");
   }
   environment.timeoutSeconds = hostileTimeout;
+  return environment;
+}
+
+// Runs the tool on `input` with the fault named by `variable` preloaded,
+// in a folder whose rom.dat is left from an earlier run; the run must end
+// with status 2 and `message`, and leave every output as it was.
+void expectRejectedWithFault(const std::string &input, const char *variable,
+                             std::string_view message, ScratchDir &dir) {
+  dir.write("app.mot", input);
+  dir.write("rom.dat", "earlier\n");
+  const RunEnvironment environment =
+      faultEnvironment(std::string(variable) + "=1");
   // The tool linked dynamically, as a preloaded library needs.
   const RunResult run =
       runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"}, environment);
@@ -412,6 +420,28 @@ TEST(Environment, InputCloseFailure) {
   ScratchDir dir;
   expectRejectedWithFault(workedExample, "KESTRO_FAIL_FIRST_FCLOSE",
                           "ERROR:file close error.\n", dir);
+}
+
+// The close of an output fails (a preloaded close()): the run reports it
+// and stops there; the outputs before it are complete, none after it is
+// made.
+TEST(Environment, OutputCloseFailure) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{5}}) {
+    SCOPED_TRACE(outputs[failing]);
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    const RunResult run =
+        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
+                   faultEnvironment(std::string("KESTRO_FAIL_CLOSE_OF=") +
+                                    outputs[failing]));
+    EXPECT_TRUE(exitedWith(run, 4));
+    EXPECT_EQ(run.out, "ERROR:file close error.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(outputsUpTo(dir, failing + 1));
+  }
 }
 
 // ulimit -v over a range. Below some limit the kernel or the C start-up

@@ -41,6 +41,9 @@ namespace {
 constexpr std::size_t piece = loaderMaxPiece;
 constexpr std::size_t page = loaderReadAlignment;
 constexpr std::size_t block = loaderReadBlock;
+constexpr std::size_t firstBlock = loaderFirstReadBlock;
+// The first read of the full block.
+constexpr std::size_t growRead = loaderFirstReads;
 
 // Under an emulator each input runs under every fourth plan only, a
 // different share for each input.
@@ -55,7 +58,7 @@ std::string padded(std::string_view line, std::size_t width, char fill) {
 // Sizes on both sides of each of the reader's edges.
 std::vector<std::size_t> edgeSizes() {
   std::vector<std::size_t> sizes = {1, 2, 3};
-  for (const std::size_t edge : {piece, page, block}) {
+  for (const std::size_t edge : {piece, page, firstBlock, block}) {
     const std::size_t reach = edge == piece ? 2 : 1;
     for (std::size_t size = edge - reach; size <= edge + reach; ++size) {
       sizes.push_back(size);
@@ -472,7 +475,7 @@ std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
 TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
   // Only records, no line longer than 20 bytes: the reads alone decide.
   std::string text;
-  for (unsigned i = 0; text.size() < fileReadEnd(page, 2); ++i) {
+  for (unsigned i = 0; text.size() < fileReadEnd(page, growRead + 1); ++i) {
     char line[32];
     std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
     text += line;
@@ -486,10 +489,12 @@ TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
         loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads);
     std::fclose(file);
     EXPECT_EQ(loaded.outcome, loadOk);
-    ASSERT_GE(reads.size(), 3U);
-    EXPECT_EQ(reads[0], fileReadEnd(offset, 0));
-    EXPECT_EQ(reads[0] + reads[1], fileReadEnd(offset, 1));
-    EXPECT_EQ(reads[0] + reads[1] + reads[2], fileReadEnd(offset, 2));
+    ASSERT_GE(reads.size(), growRead + 2);
+    std::size_t end = 0;
+    for (std::size_t k = 0; k <= growRead + 1; ++k) {
+      end += reads[k];
+      EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
+    }
   }
 }
 
@@ -583,7 +588,9 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
                                   {0, 1},
                                   {1, 0},
-                                  {page - 1, 1}}) {
+                                  {page - 1, 1},
+                                  {0, growRead},
+                                  {page - 1, growRead}}) {
     edges.push_back({"file, block " + std::to_string(k) + ", offset " +
                          std::to_string(offset),
                      offset,
@@ -628,29 +635,32 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
 }
 
-// Generated lines across the ends of the tool's first two reads of a file,
-// each starting 1 to 1001 bytes before the end, from several start
-// offsets: under the tool's own reads, plans of a block ± 1 and a random
-// plan, and through a pipe.
+// Generated lines across the ends of the tool's first read and of its
+// second or first full-block read of a file, each starting 1 to 1001 bytes
+// before the end, from several start offsets: under the tool's own reads,
+// plans of either block ± 1 and a random plan, and through a pipe.
 TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
   const std::vector<ChunkPlan> plans = chunkPlans();
   std::vector<ChunkPlan> chosen;
   for (const ChunkPlan &plan : plans) {
     if (plan.name == "whole room" || plan.name == "random 0" ||
+        plan.sizes == std::vector<std::size_t>{firstBlock - 1} ||
+        plan.sizes == std::vector<std::size_t>{firstBlock + 1} ||
         plan.sizes == std::vector<std::size_t>{block - 1} ||
         plan.sizes == std::vector<std::size_t>{block} ||
         plan.sizes == std::vector<std::size_t>{block + 1}) {
       chosen.push_back(plan);
     }
   }
-  ASSERT_EQ(chosen.size(), 5U);
+  ASSERT_EQ(chosen.size(), 7U);
   std::mt19937 random(3);
   const int texts = toolIsEmulated() ? 1 : 3;
   for (const std::size_t offset :
        {std::size_t{0}, std::size_t{1}, piece, page - 1}) {
-    for (int n = 0; n < texts; ++n) {
+    for (int n = 0; n < 2 * texts; ++n) {
       std::string text;
-      for (const std::size_t read : {0, 1}) {
+      const std::size_t lastRead = n % 2 == 0 ? 1 : growRead;
+      for (const std::size_t read : {std::size_t{0}, lastRead}) {
         const std::size_t end =
             fileReadEnd(offset, read) - 1 - random() % (piece + 2);
         while (text.size() + 2100 < end) {

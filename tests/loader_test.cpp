@@ -363,10 +363,10 @@ void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
 }
 
 // A file of a few read blocks with odd pieces (an error, 999-byte pieces, a
-// long line) starting 1 to 999 bytes before the end of the tool's first or
-// second read of it (fileReadEnd: the reader's block, piece and page
-// sizes): it must come out as through a pipe (writes of random sizes) and
-// as the reference loader has it, also when the load starts part way into
+// long line) starting 1 to 999 bytes before the end of the tool's first,
+// second or first full-block read of it (fileReadEnd: the reader's block, piece
+// and page sizes): it must come out as through a pipe (writes of random sizes)
+// and as the reference loader has it, also when the load starts part way into
 // the file, which moves those ends.
 TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
   const struct {
@@ -388,7 +388,8 @@ TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
   };
   // The read (0 or 1) whose end is the seam, and how far before it.
   std::vector<std::pair<std::size_t, std::size_t>> places;
-  for (const std::size_t read : {0, 1}) {
+  for (const std::size_t read :
+       {std::size_t{0}, std::size_t{1}, loaderFirstReads}) {
     for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
       places.emplace_back(read, before);
     }

@@ -192,10 +192,10 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
 // Lines of 998 to 1001 bytes and long runs of blanks, ending 0 to 200
 // bytes before the edge where a whole window no longer fits in the buffer
 // and the loop stops flagging line feeds ahead; the source gives exactly
-// one read block a read, so that edge falls at known offsets.
+// one first-read block a read, so that edge falls at known offsets.
 TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
   std::mt19937 random(53);
-  const std::size_t edge = loaderReadBlock - loaderMaxPiece;
+  const std::size_t edge = loaderFirstReadBlock - loaderMaxPiece;
   const std::string longLines[] = {
       std::string(loaderMaxPiece - 13, ' ') + "S1040000AB00\n",
       std::string(loaderMaxPiece - 12, ' ') + "S1040000AB00\n",
@@ -220,7 +220,7 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
       const Loaded reference = loadFromFile(text, referenceLoad);
       for (const LoaderVariant &variant : loaderVariants()) {
         EXPECT_TRUE(
-            sameLoad(reference, loadWith(variant, text, loaderReadBlock)))
+            sameLoad(reference, loadWith(variant, text, loaderFirstReadBlock)))
             << variant.name;
       }
     }

@@ -53,14 +53,19 @@ inline constexpr std::size_t wholeRoom = SIZE_MAX;
 
 // Where the tool's `k`-th read (from 0) of a regular file ends, in bytes
 // from the load's start, when each read fills the room offered: the first
-// fills the buffer (a page, a piece and a block) from the start offset's
-// place in its page; a carried-over partial piece then always ends a piece
-// into the buffer, so each later read brings a block and a page.
+// fills the buffer's window (a page, a piece and a first-read block) from
+// the start offset's place in its page; a carried-over partial piece then
+// always ends a piece into the buffer, so each later read brings a block
+// and a page, the full block from read loaderFirstReads on.
 constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k) {
-  const std::size_t first =
-      loaderReadAlignment + loaderMaxPiece + loaderReadBlock -
-      static_cast<std::size_t>(startOffset % loaderReadAlignment);
-  return first + k * (loaderReadBlock + loaderReadAlignment);
+  std::size_t end = loaderReadAlignment + loaderMaxPiece +
+                    loaderFirstReadBlock -
+                    static_cast<std::size_t>(startOffset % loaderReadAlignment);
+  for (std::size_t read = 1; read <= k; ++read) {
+    end += (read < loaderFirstReads ? loaderFirstReadBlock : loaderReadBlock) +
+           loaderReadAlignment;
+  }
+  return end;
 }
 
 // A temporary file that holds `bytes` after `startOffset` bytes of other

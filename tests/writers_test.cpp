@@ -1,11 +1,21 @@
 // The word dump and lane Intel HEX texts, line by line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#endif
 
 #include "output/lane_hex.hpp"
 #include "output/output_file.hpp"
@@ -221,57 +231,81 @@ TEST(LaneHex, RecordsMatchSrecCatLanes) {
 }
 
 #if !defined(_WIN32)
-// writeAndClose on a stream whose write or close can be made to fail
-// (fopencookie), so each failure is seen apart from the other.
-struct FaultyFile {
-  std::string received;
-  bool failWrite = false;
-  bool failClose = false;
-  bool closed = false;
-};
+int signalsTaken = 0;
+void takeSignal(int) { ++signalsTaken; }
 
-std::FILE *openFaulty(FaultyFile &file) {
-  cookie_io_functions_t functions{};
-  functions.write = [](void *cookie, const char *bytes,
-                       std::size_t size) -> ssize_t {
-    auto *faulty = static_cast<FaultyFile *>(cookie);
-    if (faulty->failWrite) {
-      return -1;
+// True when `fd` is no longer open.
+bool isClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
+// writeAndClose into a pipe, with a text four times what the pipe holds,
+// so that it goes out in partial writes: every byte arrives, also when
+// signals without SA_RESTART interrupt the writes while the reader waits;
+// a pipe without a reader and a full device fail. The descriptor is closed
+// every time.
+TEST(WriteAndClose, WritesEverythingOrFailsAndAlwaysCloses) {
+  std::string text(4 * 65536 + 17, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 4093) {
+    text[i] = static_cast<char>('a' + i % 26);
+  }
+  struct sigaction action {};
+  action.sa_handler = takeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0; // no SA_RESTART: write() returns early
+  struct sigaction beforeUsr1 {};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &beforeUsr1), 0);
+  // A pipe without a reader fails the write instead of killing the test.
+  const auto beforePipe = std::signal(SIGPIPE, SIG_IGN);
+
+  enum class Reader { drains, interrupts, gone };
+  for (const Reader reader :
+       {Reader::drains, Reader::interrupts, Reader::gone}) {
+    SCOPED_TRACE(static_cast<int>(reader));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    if (reader == Reader::gone) {
+      close(fds[0]);
+      EXPECT_FALSE(writeAndClose(fds[1], text.data(), text.size()));
+      EXPECT_TRUE(isClosed(fds[1]));
+      continue;
     }
-    faulty->received.append(bytes, size);
-    return static_cast<ssize_t>(size);
-  };
-  functions.close = [](void *cookie) {
-    auto *faulty = static_cast<FaultyFile *>(cookie);
-    faulty->closed = true;
-    return faulty->failClose ? -1 : 0;
-  };
-  return fopencookie(&file, "w", functions);
-}
+    signalsTaken = 0;
+    const pthread_t writer = pthread_self();
+    std::string received;
+    std::thread drain([&] {
+      if (reader == Reader::interrupts) {
+        // The writer waits in write() on the full pipe; each signal
+        // interrupts it. Sleeping only gives it time to get there.
+        for (int i = 0; i < 3; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          pthread_kill(writer, SIGUSR1);
+        }
+      }
+      char block[4096];
+      ssize_t got = 0;
+      while ((got = read(fds[0], block, sizeof block)) > 0) {
+        received.append(block, static_cast<std::size_t>(got));
+      }
+      close(fds[0]);
+    });
+    EXPECT_TRUE(writeAndClose(fds[1], text.data(), text.size()));
+    const bool closed = isClosed(fds[1]);
+    if (!closed) {
+      close(fds[1]); // lets the reader finish
+    }
+    drain.join();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(received == text) << received.size() << " bytes arrived";
+    if (reader == Reader::interrupts) {
+      EXPECT_GT(signalsTaken, 0);
+    }
+  }
+  std::signal(SIGPIPE, beforePipe);
+  sigaction(SIGUSR1, &beforeUsr1, nullptr);
 
-TEST(WriteAndClose, ReportsEveryFailureAndAlwaysCloses) {
-  const std::string text(5000, 'x');
-  const struct {
-    const char *name;
-    bool failWrite;
-    bool failClose;
-    bool result;
-  } rows[] = {
-      {"both succeed", false, false, true},
-      {"close fails", false, true, false},
-      {"write fails", true, false, false},
-      {"both fail", true, true, false},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.name);
-    FaultyFile file;
-    file.failWrite = row.failWrite;
-    file.failClose = row.failClose;
-    std::FILE *stream = openFaulty(file);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(writeAndClose(stream, text.data(), text.size()), row.result);
-    EXPECT_TRUE(file.closed);
-    EXPECT_EQ(file.received, row.failWrite ? "" : text);
+  const int full = open("/dev/full", O_WRONLY);
+  if (full >= 0) {
+    EXPECT_FALSE(writeAndClose(full, text.data(), text.size()));
+    EXPECT_TRUE(isClosed(full));
   }
 }
 #endif

@@ -12,16 +12,17 @@
 
 namespace kestro {
 
-// The largest of them, rom.dat's 144 KiB; each user checks that it fits.
+// Room for the largest of them, the loader's buffer; each user checks that
+// it fits.
 inline constexpr std::size_t scratchBytes = std::size_t{144} * 1024;
 
 alignas(4096) inline std::array<char, scratchBytes> scratch;
 
-// The scratch buffer as a `Text` (an array of char that fits), mapped in:
-// what it held before is gone.
-template <class Text> Text &scratchAs() {
+// The scratch buffer as a `Text` (an array of char that fits), its first
+// `mapped` bytes mapped in: what it held before is gone.
+template <class Text> Text &scratchAs(std::size_t mapped = sizeof(Text)) {
   static_assert(sizeof(Text) <= scratchBytes && alignof(Text) <= 4096);
-  prefault(scratch.data(), sizeof(Text));
+  prefault(scratch.data(), mapped < sizeof(Text) ? mapped : sizeof(Text));
   return *new (scratch.data()) Text;
 }
 

@@ -116,12 +116,12 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
     fillLane(rom, romSize, lane, text);
-    std::FILE *file = openOutput(filename.data());
-    if (file == nullptr) {
+    const int fd = openOutput(filename.data());
+    if (fd < 0) {
       std::printf("ERROR:cant open %s.\n", filename.data());
       return false;
     }
-    if (!writeAndClose(file, text.data(), size)) {
+    if (!writeAndClose(fd, text.data(), size)) {
       std::fputs("ERROR:file close error.\n", stdout);
       return false;
     }

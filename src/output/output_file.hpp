@@ -2,18 +2,25 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 namespace kestro {
 
 // Opens `name` for writing in binary mode, creating it or emptying it, and
 // following links. Never waits: a FIFO without a reader fails to open
-// instead of stalling the run. Null on failure.
-std::FILE *openOutput(const char *name);
+// instead of stalling the run. Returns the descriptor, or -1 on failure.
+int openOutput(const char *name);
 
-// Writes `size` bytes to `file` and closes it, always. False when any byte
+// Writes all `size` bytes to `fd`, through partial writes and interrupted
+// ones. False when a byte did not reach the file.
+bool writeAll(int fd, const char *bytes, std::size_t size);
+
+// Closes `fd`; false when the close failed, which on some file systems is
+// the first report of a write that did not reach the disk.
+bool closeOutput(int fd);
+
+// Writes `size` bytes to `fd` and closes it, always. False when any byte
 // did not reach the file or the close failed, so a truncated output is
 // never taken for success.
-bool writeAndClose(std::FILE *file, const char *bytes, std::size_t size);
+bool writeAndClose(int fd, const char *bytes, std::size_t size);
 
 } // namespace kestro

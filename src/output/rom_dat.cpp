@@ -13,21 +13,31 @@
 
 namespace kestro {
 
+void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
+                       std::size_t words, char *out) {
+  hexCodec().spellWords(rom.data() + 4 * firstWord, words, LetterCase::upper,
+                        out);
+}
+
 void formatRomDat(const RomImage &rom, RomDatText &text) {
-  hexCodec().spellWords(rom.data(), romImageBytes / 4, LetterCase::upper,
-                        text.data());
+  formatRomDatWords(rom, 0, romImageBytes / 4, text.data());
 }
 
 bool writeRomDat(const RomImage &rom) {
-  // 144 KiB, in the scratch buffer: the run needs only a small stack.
-  auto &text = scratchAs<RomDatText>();
-  formatRomDat(rom, text);
-  std::FILE *file = openOutput("rom.dat");
-  if (file == nullptr) {
+  // In the scratch buffer: the run needs only a small stack.
+  auto &text = scratchAs<RomDatPiece>();
+  const int fd = openOutput("rom.dat");
+  if (fd < 0) {
     std::fputs("ERROR:cant open rom.dat.\n", stdout);
     return false;
   }
-  if (!writeAndClose(file, text.data(), text.size())) {
+  bool written = true;
+  for (std::size_t word = 0; written && word < romImageBytes / 4;
+       word += romDatPieceWords) {
+    formatRomDatWords(rom, word, romDatPieceWords, text.data());
+    written = writeAll(fd, text.data(), text.size());
+  }
+  if (!closeOutput(fd) || !written) {
     std::fputs("ERROR:file close error.\n", stdout);
     return false;
   }

@@ -49,6 +49,14 @@ namespace {
 constexpr std::size_t maxPiece = loaderMaxPiece;
 constexpr std::size_t readBlockSize = loaderReadBlock;
 constexpr std::size_t copyAlignment = loaderReadAlignment;
+// The buffer's bytes in use while the reads bring small blocks, and then.
+constexpr std::size_t firstWindow =
+    copyAlignment + maxPiece + loaderFirstReadBlock;
+constexpr std::size_t fullWindow = copyAlignment + maxPiece + readBlockSize;
+// A top-up starts at most a page and a piece into the buffer and reads
+// until it holds a piece: it never finds the window full.
+static_assert(copyAlignment + 2 * maxPiece < firstWindow &&
+              firstWindow <= fullWindow);
 
 constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -322,8 +330,9 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
                    const LoaderVariant &variant) {
   // Room for one block after a carried-over partial piece placed anywhere
   // in the first page; page-aligned, as the scratch buffer is.
-  auto &buffer =
-      scratchAs<std::array<char, copyAlignment + maxPiece + readBlockSize>>();
+  auto &buffer = scratchAs<std::array<char, fullWindow>>(firstWindow);
+  std::size_t window = firstWindow;
+  std::size_t reads = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEof = false;
@@ -354,8 +363,12 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
           begin = to - available;
           end = to;
         }
-        const long got = source.read(source.context, buffer.data() + end,
-                                     buffer.size() - end);
+        if (reads++ == loaderFirstReads) {
+          prefault(buffer.data() + window, fullWindow - window);
+          window = fullWindow;
+        }
+        const long got =
+            source.read(source.context, buffer.data() + end, window - end);
         if (got < 0) {
           return loadReadError;
         }

@@ -33,6 +33,11 @@ inline constexpr std::size_t loaderMaxPiece = 999;
 // Large reads keep the system-call count per input megabyte small; 128 KiB
 // still stays in the cache between the kernel's copy and the parse.
 inline constexpr std::size_t loaderReadBlock = std::size_t{128} * 1024;
+// The first reads bring smaller blocks, so that the input of a whole image
+// in any common record shape (under 256 KiB) maps in a quarter of the
+// buffer's pages; each new page costs about as much as parsing 4 KiB.
+inline constexpr std::size_t loaderFirstReadBlock = std::size_t{32} * 1024;
+inline constexpr std::size_t loaderFirstReads = 8;
 // Each read lands in the buffer at its bytes' input offset modulo this.
 inline constexpr std::size_t loaderReadAlignment = 4096;
 
