@@ -13,6 +13,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 #endif
@@ -269,30 +270,36 @@ TEST(WriteAndClose, WritesEverythingOrFailsAndAlwaysCloses) {
       continue;
     }
     signalsTaken = 0;
-    const pthread_t writer = pthread_self();
-    std::string received;
-    std::thread drain([&] {
-      if (reader == Reader::interrupts) {
-        // The writer waits in write() on the full pipe; each signal
-        // interrupts it. Sleeping only gives it time to get there.
-        for (int i = 0; i < 3; ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          pthread_kill(writer, SIGUSR1);
-        }
-      }
-      char block[4096];
-      ssize_t got = 0;
-      while ((got = read(fds[0], block, sizeof block)) > 0) {
-        received.append(block, static_cast<std::size_t>(got));
-      }
-      close(fds[0]);
+    bool written = false;
+    bool closed = false;
+    std::thread writer([&] {
+      written = writeAndClose(fds[1], text.data(), text.size());
+      closed = isClosed(fds[1]);
     });
-    EXPECT_TRUE(writeAndClose(fds[1], text.data(), text.size()));
-    const bool closed = isClosed(fds[1]);
-    if (!closed) {
-      close(fds[1]); // lets the reader finish
+    if (reader == Reader::interrupts) {
+      // The writer waits in write() on the full pipe, which nobody reads
+      // yet; each signal interrupts it. Sleeping only gives it time to get
+      // there.
+      for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pthread_kill(writer.native_handle(), SIGUSR1);
+      }
     }
-    drain.join();
+    // Everything up to the end of the file, which the writer's close makes;
+    // 10 s without a byte counts as a writer that never closes.
+    std::string received;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (poll(&ready, 1, 10000) == 1) {
+      char block[4096];
+      const ssize_t got = read(fds[0], block, sizeof block);
+      if (got <= 0) {
+        break;
+      }
+      received.append(block, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    writer.join();
+    EXPECT_TRUE(written);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(received == text) << received.size() << " bytes arrived";
     if (reader == Reader::interrupts) {
