@@ -29,6 +29,7 @@
 #endif
 
 #include "driver/driver.hpp"
+#include "interrupting_signal.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
@@ -855,20 +856,11 @@ TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
   }
 }
 
-volatile std::sig_atomic_t signalsTaken = 0;
-
-void takeSignal(int /*signal*/) { signalsTaken = signalsTaken + 1; }
-
 // A read interrupted by a signal whose handler was installed without
 // SA_RESTART fails with EINTR; the loader reads again.
 TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
-  struct sigaction action {};
-  action.sa_handler = takeSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0; // no SA_RESTART: read() returns EINTR
-  struct sigaction before {};
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
-  signalsTaken = 0;
+  const InterruptingSignal usr1; // read() returns EINTR
+  ASSERT_TRUE(usr1.installed);
 
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -891,7 +883,6 @@ TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
   close(fds[1]);
   loader.join();
   std::fclose(stream);
-  sigaction(SIGUSR1, &before, nullptr);
   EXPECT_GT(signalsTaken, 0);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));

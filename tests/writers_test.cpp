@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "interrupting_signal.hpp"
 #include "output/lane_hex.hpp"
 #include "output/output_file.hpp"
 #include "output/rom_dat.hpp"
@@ -232,9 +233,6 @@ TEST(LaneHex, RecordsMatchSrecCatLanes) {
 }
 
 #if !defined(_WIN32)
-int signalsTaken = 0;
-void takeSignal(int) { ++signalsTaken; }
-
 // True when `fd` is no longer open.
 bool isClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
@@ -248,12 +246,8 @@ TEST(WriteAndClose, WritesEverythingOrFailsAndAlwaysCloses) {
   for (std::size_t i = 0; i < text.size(); i += 4093) {
     text[i] = static_cast<char>('a' + i % 26);
   }
-  struct sigaction action {};
-  action.sa_handler = takeSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0; // no SA_RESTART: write() returns early
-  struct sigaction beforeUsr1 {};
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &beforeUsr1), 0);
+  const test::InterruptingSignal usr1; // write() returns early
+  ASSERT_TRUE(usr1.installed);
   // A pipe without a reader fails the write instead of killing the test.
   const auto beforePipe = std::signal(SIGPIPE, SIG_IGN);
 
@@ -269,7 +263,7 @@ TEST(WriteAndClose, WritesEverythingOrFailsAndAlwaysCloses) {
       EXPECT_TRUE(isClosed(fds[1]));
       continue;
     }
-    signalsTaken = 0;
+    test::signalsTaken = 0;
     bool written = false;
     bool closed = false;
     std::thread writer([&] {
@@ -303,11 +297,10 @@ TEST(WriteAndClose, WritesEverythingOrFailsAndAlwaysCloses) {
     EXPECT_TRUE(closed);
     EXPECT_TRUE(received == text) << received.size() << " bytes arrived";
     if (reader == Reader::interrupts) {
-      EXPECT_GT(signalsTaken, 0);
+      EXPECT_GT(test::signalsTaken, 0);
     }
   }
   std::signal(SIGPIPE, beforePipe);
-  sigaction(SIGUSR1, &beforeUsr1, nullptr);
 
   const int full = open("/dev/full", O_WRONLY);
   if (full >= 0) {
