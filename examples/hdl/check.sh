@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
 # Runs the ROM models on kestro's outputs the way a hardware flow uses them,
-# in a scratch folder:
-#   1. kestro INPUT -4                    rom.dat and code0.hex .. code7.hex
+# in a scratch folder, for two programs: examples/blink.s19 and a made-up
+# 64 KiB one whose 16384 words all differ, so that a wrong address mapping
+# shows. For each, in a folder of its own:
+#   1. kestro PROGRAM -4                  rom.dat and code0.hex .. code7.hex
 #   2. srec_cat codeN.hex -intel -o laneN.mem -vmem 8
 #                                         lanes 0 to 3 for $readmemh
 #   3. srec_cat + od                      image.mem: the same program as one
 #                                         byte a line, made without kestro,
 #                                         for the testbenches to compare with
-#   4. the tools of the mode:
-#      verilog    Icarus Verilog runs tb_rom32 and tb_rom_lanes
-#      vhdl       GHDL runs tb_rom32.vhd
-#      verilator  verilator --lint-only -Wall on each model, then the same
-#                 two testbenches built by verilator --binary -Wall
-#      synth      Yosys maps the lane ROM and kestro_rom32 of a 4 KB ROM onto
-#                 iCE40 block RAM (SB_RAM40_4K, nothing else), and Icarus
-#                 runs each netlist with Yosys's cell models (tb_netlist)
-#      ice40      nextpnr-ice40 places kestro_rom32 built with a placeholder
-#                 image, icebram puts kestro's words in its place; the result
-#                 must be the placed design built from kestro's words, whose
-#                 netlist tb_netlist checks as in synth
-# INPUT is examples/blink.s19 for the simulations of the models, and for
-# synth and ice40 a made-up 64 KiB program of distinct words, so that a
-# wrong address mapping in the block RAMs shows.
+# Then the tools of the mode:
+#   verilog    Icarus Verilog runs tb_rom32 and tb_rom_lanes on both
+#   vhdl       GHDL runs tb_rom32.vhd on both
+#   verilator  verilator --lint-only -Wall on each model, then the same
+#              testbenches built by verilator --binary -Wall, on both
+#   synth      Yosys maps the lane ROM and kestro_rom32 of a 4 KB ROM onto
+#              iCE40 block RAM (SB_RAM40_4K, nothing else), and Icarus runs
+#              each netlist with Yosys's cell models (tb_netlist) on the
+#              made-up program
+#   ice40      nextpnr-ice40 places kestro_rom32 built with a placeholder
+#              image, icebram puts the made-up program's words in its place;
+#              the result must be the placed design built from those words,
+#              whose netlist tb_netlist checks as in synth, and icepack's
+#              bitstream of it must hold the same block RAM contents
+# The testbenches check a few words of blink.s19 by value too; the made-up
+# program's runs leave that out (+image_only, IMAGE_ONLY).
 # Usage: check.sh verilog|vhdl|verilator|synth|ice40 [KESTRO]
 #   (KESTRO defaults to kestro on PATH)
 # Exit status 0: pass; 77: a tool of the mode or srec_cat is not installed.
@@ -39,7 +42,7 @@ verilog) tools=(iverilog vvp) ;;
 vhdl) tools=(ghdl) ;;
 verilator) tools=(verilator) ;;
 synth) tools=(yosys iverilog vvp) ;;
-ice40) tools=(yosys nextpnr-ice40 icebram iverilog vvp) ;;
+ice40) tools=(yosys nextpnr-ice40 icebram icepack iceunpack iverilog vvp) ;;
 *)
   echo "usage: check.sh verilog|vhdl|verilator|synth|ice40 [KESTRO]"
   exit 1
@@ -64,34 +67,38 @@ quiet() {
   }
 }
 
-input=$here/../blink.s19
-if [[ $language == synth || $language == ice40 ]]; then
-  # S1 records of 32 bytes over the whole 64 KiB, from the full-period
-  # generator x = (75x + 74) mod 65537: no two of the 16384 words are alike.
-  awk 'BEGIN {
-    print "S00600004844521B"
-    x = 1
-    for (a = 0; a < 65536; a += 32) {
-      line = sprintf("S123%04X", a)
-      sum = 35 + int(a / 256) + a % 256
-      for (i = 0; i < 32; i++) {
-        x = (75 * x + 74) % 65537
-        line = line sprintf("%02X", x % 256)
-        sum += x % 256
-      }
-      printf "%s%02X\n", line, 255 - sum % 256
+# S1 records of 32 bytes over the whole 64 KiB, from the full-period
+# generator x = (75x + 74) mod 65537: no two of the 16384 words are alike.
+awk 'BEGIN {
+  print "S00600004844521B"
+  x = 1
+  for (a = 0; a < 65536; a += 32) {
+    line = sprintf("S123%04X", a)
+    sum = 35 + int(a / 256) + a % 256
+    for (i = 0; i < 32; i++) {
+      x = (75 * x + 74) % 65537
+      line = line sprintf("%02X", x % 256)
+      sum += x % 256
     }
-    print "S9030000FC"
-  }' >words.s19
-  input=$work/words.s19
-fi
+    printf "%s%02X\n", line, 255 - sum % 256
+  }
+  print "S9030000FC"
+}' >words.s19
 
-"$kestro" "$input" -4
-for q in 0 1 2 3; do
-  srec_cat "code$q.hex" -intel -o "lane$q.mem" -vmem 8
+# Steps 1 to 3 for blink.s19 in blink/ and for words.s19 in words/.
+for program in "$here/../blink.s19" "$work/words.s19"; do
+  folder=$(basename "$program" .s19)
+  mkdir "$folder"
+  (
+    cd "$folder"
+    "$kestro" "$program" -4
+    for q in 0 1 2 3; do
+      srec_cat "code$q.hex" -intel -o "lane$q.mem" -vmem 8
+    done
+    srec_cat "$program" -fill 0 0 0x10000 -o - -binary | od -An -v -tx1 -w1 |
+      tr -d ' ' >image.mem
+  )
 done
-srec_cat "$input" -fill 0 0 0x10000 -o - -binary | od -An -v -tx1 -w1 |
-  tr -d ' ' >image.mem
 
 # synthesise MODEL LITTLE_ENDIAN NAME [INIT_FILE]: Yosys maps the model
 # (rom32 or rom_lanes) of a 4 KB ROM onto iCE40 block RAM, fails unless it
@@ -122,17 +129,35 @@ simulate() {
   vvp -n "tb_$1"
 }
 
+# bram_data ASC: the block RAM contents of a textual bitstream, one line of
+# 256 bits a row: "X Y ROW BITS", sorted, rows of zeros left out (iceunpack
+# writes the unused blocks too, nextpnr-ice40 does not).
+bram_data() {
+  awk '/^\.ram_data/ { x = $2; y = $3; row = 0; inside = 1; next }
+    /^\./ { inside = 0 }
+    inside && NF { if ($0 !~ /^0*$/) printf "%s %s %02d %s\n", x, y, row, $0; row++ }' "$1" |
+    sort
+}
+
+# within FOLDER COMMAND...: runs COMMAND in FOLDER, after its program's name.
+within() {
+  echo "$1.s19:"
+  (cd "$1" && "${@:2}")
+}
+
 case $language in
 verilog)
   for bench in rom32 rom_lanes; do
     iverilog -g2005 -Wall -o "tb_$bench" "$here/$bench.v" "$here/tb_$bench.v"
-    vvp -n "tb_$bench"
+    within blink vvp -n "../tb_$bench"
+    within words vvp -n "../tb_$bench" +image_only
   done
   ;;
 vhdl)
   ghdl -a --std=08 "$here/rom32.vhd" "$here/tb_rom32.vhd"
   ghdl -e --std=08 tb_rom32
-  ghdl -r --std=08 tb_rom32
+  within blink ghdl -r --std=08 --workdir=.. tb_rom32
+  within words ghdl -r --std=08 --workdir=.. tb_rom32 -gIMAGE_ONLY=true
   ;;
 verilator)
   # Each model alone as its default and with the other byte order at
@@ -145,10 +170,12 @@ verilator)
   for bench in rom32 rom_lanes; do
     quiet verilator --binary --timing -Wall -j 2 -Mdir "obj_$bench" --top-module "tb_$bench" \
       "$here/$bench.v" "$here/tb_$bench.v"
-    "obj_$bench/Vtb_$bench"
+    within blink "../obj_$bench/Vtb_$bench"
+    within words "../obj_$bench/Vtb_$bench" +image_only
   done
   ;;
 synth)
+  cd words
   head -n $words rom.dat >rom4k.dat
   synthesise rom_lanes 0 lanes
   simulate lanes 0
@@ -156,6 +183,7 @@ synth)
   simulate rom32 1
   ;;
 ice40)
+  cd words
   # The placeholder: random words of icebram's own, from a fixed seed.
   icebram -g -s 1 32 $words >placeholder.hex
   head -n $words rom.dat >rom4k.dat
@@ -171,6 +199,18 @@ ice40)
     exit 1
   fi
   cmp swapped.asc kestro.asc
+  # The bitstream that a board loads: iceunpack finds in it the same block
+  # RAM contents, every row of the blocks used (the made-up words make none
+  # of them zero) at the same place.
+  icepack swapped.asc swapped.bin
+  iceunpack swapped.bin unpacked.asc
+  bram_data swapped.asc >swapped.ram
+  bram_data unpacked.asc >unpacked.ram
+  [[ $(wc -l <swapped.ram) -eq $((blocks * 16)) ]] || {
+    echo "swapped.asc: not the $blocks blocks of kestro's words"
+    exit 1
+  }
+  cmp swapped.ram unpacked.ram
   echo "ice40: icebram's design is the one placed from kestro's words"
   ;;
 esac

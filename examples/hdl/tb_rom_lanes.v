@@ -1,10 +1,11 @@
 // Self-checking testbench of kestro_rom_lanes (rom_lanes.v) for a 4 KB ROM,
 // run by check.sh in a folder holding lane0.mem to lane3.mem, converted by
-// srec_cat from the code0.hex to code3.hex that kestro made from
-// examples/blink.s19 with -4, and image.mem, the program's 64 KiB made by
-// srec_cat from blink.s19 itself (one byte a line). It reads every word of
-// both byte orders, checks each byte against image.mem, then checks a few
-// words against values from srec_cat's hex dump.
+// srec_cat from the code0.hex to code3.hex that kestro made from a program
+// with -4, and image.mem, the program's 64 KiB made by srec_cat from the
+// program itself (one byte a line). It reads every word of both byte
+// orders, checks each byte against image.mem, then, unless run with
+// +image_only, checks a few words of examples/blink.s19 against values from
+// srec_cat's hex dump.
 module tb_rom_lanes;
   reg clk = 0;
   always #5 clk <= ~clk;
@@ -59,13 +60,15 @@ module tb_rom_lanes;
           fail(4 * w + q, 8, {24'h0, little[8*q+:8]}, {24'h0, image[4*w+q]});
       end
     end
-    // srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
-    // 3C 3C 00 01, 0x0114: 66 FC 0A 01, 0x0210: 6F 00 (the last data).
-    check('h0000, 32'h00000100, 32'h00010000);
-    check('h0100, 32'h3C3C0001, 32'h01003C3C);
-    check('h0114, 32'h66FC0A01, 32'h010AFC66);
-    check('h0210, 32'h6F000000, 32'h0000006F);
-    check('h0FFC, 32'h00000000, 32'h00000000);  // the 4 KB ROM's last word
+    if (!$test$plusargs("image_only")) begin
+      // srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
+      // 3C 3C 00 01, 0x0114: 66 FC 0A 01, 0x0210: 6F 00 (the last data).
+      check('h0000, 32'h00000100, 32'h00010000);
+      check('h0100, 32'h3C3C0001, 32'h01003C3C);
+      check('h0114, 32'h66FC0A01, 32'h010AFC66);
+      check('h0210, 32'h6F000000, 32'h0000006F);
+      check('h0FFC, 32'h00000000, 32'h00000000);  // the 4 KB ROM's last word
+    end
     if (errors != 0) $fatal(1, "tb_rom_lanes: %0d bytes wrong", errors);
     $display("tb_rom_lanes: PASS");
     $finish;
