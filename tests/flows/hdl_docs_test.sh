@@ -4,7 +4,8 @@
 # from the source tree's root, in a scratch folder that has its layout:
 # examples/ (the tree's), build/kestro (the kestro under test, also on
 # PATH) and prog.s19 (the example program), with bash -e -o pipefail.
-# A block after a "<!-- doc-test: skip: REASON -->" line is not run.
+# A "doc-test: skip" mark does not stop them: it is for the docs test's
+# scratch folder, where they cannot run.
 # Usage: hdl_docs_test.sh SOURCE_DIR KESTRO DOCUMENT TEXT
 # Exit status 0: every such block passed; 77: none failed, one was skipped
 # (its tool is missing); 1: a block failed or none holds TEXT.
@@ -21,17 +22,17 @@ cp "$source_dir/examples/blink.s19" "$work/root/prog.s19"
 awk -v dir="$work/blocks" '
   inside && /^```/ { inside = 0; close(file); next }
   inside { print > file; next }
-  /^```(sh|bash)[[:space:]]*$/ && !skip {
+  /^```(sh|bash)[[:space:]]*$/ {
     file = sprintf("%s/%03d.sh", dir, ++n)
     inside = 1
-    next
   }
-  { skip = /^<!-- doc-test: skip:/ }
 ' "$source_dir/$document"
 
 status=0 ran=0
 for block in "$work"/blocks/*.sh; do
-  [[ -e $block ]] && grep -qF -- "$text" "$block" || continue
+  if [[ ! -e $block ]] || ! grep -qF -- "$text" "$block"; then
+    continue
+  fi
   ran=$((ran + 1))
   echo "== $document:"
   cat "$block"
