@@ -30,14 +30,14 @@
 # Exit status 0: pass; 77: a tool of the mode or srec_cat is not installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-language=${1:-}
+mode=${1:-}
 kestro=$(command -v "${2:-kestro}") || {
   echo "kestro not found"
   exit 1
 }
 # A relative path names kestro from the caller's folder, not the scratch one.
 [[ $kestro == /* ]] || kestro=$PWD/$kestro
-case $language in
+case $mode in
 verilog) tools=(iverilog vvp) ;;
 vhdl) tools=(ghdl) ;;
 verilator) tools=(verilator) ;;
@@ -145,7 +145,7 @@ within() {
   (cd "$1" && "${@:2}")
 }
 
-case $language in
+case $mode in
 verilog)
   for bench in rom32 rom_lanes; do
     iverilog -g2005 -Wall -o "tb_$bench" "$here/$bench.v" "$here/tb_$bench.v"
