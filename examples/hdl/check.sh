@@ -55,6 +55,15 @@ for tool in "${tools[@]}" srec_cat; do
   }
 done
 
+# --binary and --timing came with Verilator 5.
+if [[ $mode == verilator ]]; then
+  version=$(verilator --version)
+  if ! [[ $version =~ ^Verilator\ ([0-9]+) ]] || ((BASH_REMATCH[1] < 5)); then
+    echo "skipped: $version is older than Verilator 5"
+    exit 77
+  fi
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
