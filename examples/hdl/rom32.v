@@ -9,20 +9,31 @@
 // data[31:24]: what a big-endian CPU expects. LITTLE_ENDIAN = 1 swaps the
 // bytes, the byte at 4w in data[7:0]: what a little-endian CPU expects.
 //
+// ADDR_BITS is log2 of the words: 14 holds all of rom.dat. A smaller ROM
+// takes the first 2**ADDR_BITS lines of rom.dat as its file (head -n 1024
+// for 10, a 4 KB ROM): Verilator stops at a file longer than the memory.
+//
 // The read is clocked (data follows addr one clock later), the form FPGA
 // tools map onto block RAM.
+//
+// The module name has a prefix that keeps it apart from the names of the
+// design it is copied into, and the file keeps its short name: the one
+// waiver of verilator -Wall, for the name mismatch.
+/* verilator lint_off DECLFILENAME */
 module kestro_rom32 #(
+    /* verilator lint_on DECLFILENAME */
     parameter INIT_FILE = "rom.dat",
-    parameter LITTLE_ENDIAN = 0
+    parameter LITTLE_ENDIAN = 0,
+    parameter ADDR_BITS = 14
 ) (
-    input  wire        clk,
-    input  wire [13:0] addr,  // word address: the byte address >> 2
-    output reg  [31:0] data
+    input  wire                 clk,
+    input  wire [ADDR_BITS-1:0] addr,  // word address: the byte address >> 2
+    output reg  [31:0]          data
 );
-  reg [31:0] mem[0:16383];
+  reg [31:0] mem[0:(1<<ADDR_BITS)-1];
   initial $readmemh(INIT_FILE, mem);
 
   wire [31:0] word = mem[addr];
   always @(posedge clk)
-    data <= LITTLE_ENDIAN ? {word[7:0], word[15:8], word[23:16], word[31:24]} : word;
+    data <= LITTLE_ENDIAN != 0 ? {word[7:0], word[15:8], word[23:16], word[31:24]} : word;
 endmodule

@@ -13,8 +13,11 @@
 //
 // ADDR_BITS is log2 of the bytes per lane, the ROM size / 4: 10 for kestro's
 // -4 (4 KB ROM, 1024 bytes a lane), 11 for -8, 12 for -16, 13 for -32 and
-// 14 for -64. LITTLE_ENDIAN and the clocked read are as in kestro_rom32.
+// 14 for -64. LITTLE_ENDIAN, the clocked read and the one Verilator waiver
+// are as in kestro_rom32.
+/* verilator lint_off DECLFILENAME */
 module kestro_rom_lanes #(
+    /* verilator lint_on DECLFILENAME */
     parameter ADDR_BITS = 10,
     parameter LANE0 = "lane0.mem",
     parameter LANE1 = "lane1.mem",
@@ -39,6 +42,6 @@ module kestro_rom_lanes #(
   end
 
   always @(posedge clk)
-    if (LITTLE_ENDIAN) data <= {lane3[addr], lane2[addr], lane1[addr], lane0[addr]};
+    if (LITTLE_ENDIAN != 0) data <= {lane3[addr], lane2[addr], lane1[addr], lane0[addr]};
     else data <= {lane0[addr], lane1[addr], lane2[addr], lane3[addr]};
 endmodule

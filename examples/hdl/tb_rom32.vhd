@@ -1,14 +1,16 @@
 -- Self-checking testbench of kestro_rom32 (rom32.vhd), run by check.sh in a
--- folder holding rom.dat, made by kestro from examples/blink.s19, and
--- image.mem, the same program's 64 KiB made by srec_cat (one byte a line).
--- It reads every word of both byte orders and compares it with image.mem,
--- then checks a few words against values from srec_cat's hex dump.
+-- folder holding rom.dat, made by kestro from a program, and image.mem, the
+-- same program's 64 KiB made by srec_cat (one byte a line). It reads every
+-- word of both byte orders and compares it with image.mem, then, unless
+-- IMAGE_ONLY, checks a few words of examples/blink.s19 against values from
+-- srec_cat's hex dump.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
 use std.textio.all;
 
 entity tb_rom32 is
+  generic (IMAGE_ONLY : boolean := false);
 end entity;
 
 architecture bench of tb_rom32 is
@@ -69,13 +71,15 @@ begin
       check(4 * w, image(4 * w) & image(4 * w + 1) & image(4 * w + 2) & image(4 * w + 3),
             image(4 * w + 3) & image(4 * w + 2) & image(4 * w + 1) & image(4 * w));
     end loop;
-    -- srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
-    -- 3C 3C 00 01, 0x0110: FF FF 53 87, 0x0210: 6F 00 (the last data).
-    check(16#0000#, x"00000100", x"00010000");
-    check(16#0100#, x"3C3C0001", x"01003C3C");
-    check(16#0110#, x"FFFF5387", x"8753FFFF");
-    check(16#0210#, x"6F000000", x"0000006F");
-    check(16#FFFC#, x"00000000", x"00000000");  -- the image's last word
+    if not IMAGE_ONLY then
+      -- srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
+      -- 3C 3C 00 01, 0x0110: FF FF 53 87, 0x0210: 6F 00 (the last data).
+      check(16#0000#, x"00000100", x"00010000");
+      check(16#0100#, x"3C3C0001", x"01003C3C");
+      check(16#0110#, x"FFFF5387", x"8753FFFF");
+      check(16#0210#, x"6F000000", x"0000006F");
+      check(16#FFFC#, x"00000000", x"00000000");  -- the image's last word
+    end if;
     assert errors = 0 report "tb_rom32: " & integer'image(errors) & " words wrong"
       severity failure;
     report "tb_rom32: PASS";

@@ -1,13 +1,14 @@
 // Self-checking testbench of kestro_rom_lanes (rom_lanes.v) for a 4 KB ROM,
 // run by check.sh in a folder holding lane0.mem to lane3.mem, converted by
-// srec_cat from the code0.hex to code3.hex that kestro made from
-// examples/blink.s19 with -4, and image.mem, the program's 64 KiB made by
-// srec_cat from blink.s19 itself (one byte a line). It reads every word of
-// both byte orders, checks each byte against image.mem, then checks a few
-// words against values from srec_cat's hex dump.
+// srec_cat from the code0.hex to code3.hex that kestro made from a program
+// with -4, and image.mem, the program's 64 KiB made by srec_cat from the
+// program itself (one byte a line). It reads every word of both byte
+// orders, checks each byte against image.mem, then, unless run with
+// +image_only, checks a few words of examples/blink.s19 against values from
+// srec_cat's hex dump.
 module tb_rom_lanes;
   reg clk = 0;
-  always #5 clk = ~clk;
+  always #5 clk <= ~clk;
 
   reg [9:0] addr = 0;  // 1024 words: 4 KB
   wire [31:0] big, little;
@@ -18,27 +19,31 @@ module tb_rom_lanes;
   integer errors = 0;
   integer w, q;
 
-  task fail(input [15:0] a, input [31:0] got, input [31:0] want);
+  // A wrong byte (width 8) or word (width 32) at byte address a.
+  task fail(input integer a, input integer width, input [31:0] got, input [31:0] want);
     begin
       errors = errors + 1;
-      if (errors <= 10) $display("FAIL at 0x%h: %h, want %h", a, got, want);
+      if (errors <= 10)
+        if (width == 8) $display("FAIL at 0x%0h: %h, want %h", a, got[7:0], want[7:0]);
+        else $display("FAIL at 0x%0h: %h, want %h", a, got, want);
     end
   endtask
 
   // Reads the word at byte address a (a multiple of 4) from both ROMs.
-  task read(input [15:0] a);
+  task read(input integer a);
     begin
+      if (a % 4 != 0 || a < 0 || a >= 4096) $fatal(1, "tb_rom_lanes: read at 0x%0h", a);
       addr = a[11:2];
       @(posedge clk);
       #1;
     end
   endtask
 
-  task check(input [15:0] a, input [31:0] want_big, input [31:0] want_little);
+  task check(input integer a, input [31:0] want_big, input [31:0] want_little);
     begin
       read(a);
-      if (big !== want_big) fail(a, big, want_big);
-      if (little !== want_little) fail(a, little, want_little);
+      if (big !== want_big) fail(a, 32, big, want_big);
+      if (little !== want_little) fail(a, 32, little, want_little);
     end
   endtask
 
@@ -49,17 +54,21 @@ module tb_rom_lanes;
     for (w = 0; w < 1024; w = w + 1) begin
       read(4 * w);
       for (q = 0; q < 4; q = q + 1) begin
-        if (big[31-8*q-:8] !== image[4*w+q]) fail(4 * w + q, big[31-8*q-:8], image[4*w+q]);
-        if (little[8*q+:8] !== image[4*w+q]) fail(4 * w + q, little[8*q+:8], image[4*w+q]);
+        if (big[31-8*q-:8] !== image[4*w+q])
+          fail(4 * w + q, 8, {24'h0, big[31-8*q-:8]}, {24'h0, image[4*w+q]});
+        if (little[8*q+:8] !== image[4*w+q])
+          fail(4 * w + q, 8, {24'h0, little[8*q+:8]}, {24'h0, image[4*w+q]});
       end
     end
-    // srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
-    // 3C 3C 00 01, 0x0114: 66 FC 0A 01, 0x0210: 6F 00 (the last data).
-    check(16'h0000, 32'h00000100, 32'h00010000);
-    check(16'h0100, 32'h3C3C0001, 32'h01003C3C);
-    check(16'h0114, 32'h66FC0A01, 32'h010AFC66);
-    check(16'h0210, 32'h6F000000, 32'h0000006F);
-    check(16'h0FFC, 32'h00000000, 32'h00000000);  // the 4 KB ROM's last word
+    if (!$test$plusargs("image_only")) begin
+      // srec_cat blink.s19 -o - -hex-dump: 0x0000: 00 00 01 00, 0x0100:
+      // 3C 3C 00 01, 0x0114: 66 FC 0A 01, 0x0210: 6F 00 (the last data).
+      check('h0000, 32'h00000100, 32'h00010000);
+      check('h0100, 32'h3C3C0001, 32'h01003C3C);
+      check('h0114, 32'h66FC0A01, 32'h010AFC66);
+      check('h0210, 32'h6F000000, 32'h0000006F);
+      check('h0FFC, 32'h00000000, 32'h00000000);  // the 4 KB ROM's last word
+    end
     if (errors != 0) $fatal(1, "tb_rom_lanes: %0d bytes wrong", errors);
     $display("tb_rom_lanes: PASS");
     $finish;
