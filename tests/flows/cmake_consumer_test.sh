@@ -4,7 +4,8 @@
 # subdirectory (MODE subdirectory): the first build makes both ROMs, a
 # second does nothing, a touched input or tool runs kestro again, a deleted
 # lane comes back, and a failed run fails the build with kestro's message
-# and leaves none of the nine files behind.
+# and leaves none of the nine files behind. With srec_cat, a third ROM is
+# linked at 0x08000000 and made with BASE, which moves it down first.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
@@ -24,6 +25,15 @@ die() {
 cp "$source/examples/blink.s19" "$scratch/boot.s19"
 cp "$source/examples/blink.s19" "$scratch/app.s19"
 args=(-G "$generator" -DBOOT_INPUT="$scratch/boot.s19" -DAPP_INPUT="$scratch/app.s19")
+roms=(boot_rom app_rom)
+# fw.s19: the example linked at 0x08000000 (S3 records), so that moved down
+# by BASE it is the example again.
+linked() { srec_cat "$source/examples/blink.s19" -offset "$1" -o "$scratch/fw.s19"; }
+if command -v srec_cat >/dev/null; then
+  linked 0x08000000 || die "srec_cat cannot write fw.s19"
+  args+=(-DFW_INPUT="$scratch/fw.s19")
+  roms+=(fw_rom)
+fi
 case $mode in
 installed)
   cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || die "cmake --install failed"
@@ -42,9 +52,9 @@ cmake -S "$source/tests/flows/consumer" -B "$consumer" "${args[@]}" >"$scratch/c
   die "the consumer project does not configure"
 }
 
-roms=(boot_rom app_rom)
-declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app)
-declare -A lane_size=([boot_rom]=2828 [app_rom]=11276) # -4 and -16
+declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app
+  [fw_rom]=$consumer/roms/fw)
+declare -A lane_size=([boot_rom]=2828 [app_rom]=11276 [fw_rom]=5644) # -4 -16 -8
 outputs=(rom.dat code{0..7}.hex)
 
 # build STEP EXPECTED_STATUS ROMS_THAT_MUST_RUN...: builds, compares the
@@ -102,9 +112,8 @@ done
 [[ $(<"$consumer/outputs.txt")$'\n' == "$expected" ]] ||
   fail "KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS:"$'\n'"$(<"$consumer/outputs.txt")"$'\n'"expected:"$'\n'"$expected"
 
-build "first build" 0 boot_rom app_rom
-complete boot_rom
-complete app_rom
+build "first build" 0 "${roms[@]}"
+for rom in "${roms[@]}"; do complete "$rom"; done
 [[ -e $consumer/spare_rom ]] && fail "the EXCLUDE_FROM_ALL ROM was built"
 build "build with nothing changed" 0
 if ! cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 ||
@@ -117,7 +126,7 @@ build "input touched" 0 boot_rom
 complete boot_rom
 
 touch "$tool"
-build "tool touched" 0 boot_rom app_rom
+build "tool touched" 0 "${roms[@]}"
 
 rm "${folder[boot_rom]}/code5.hex"
 build "lane deleted" 0 boot_rom
@@ -147,14 +156,56 @@ if [[ -w /dev/full ]]; then
   complete app_rom
 fi
 
+# BASE: data outside the moved window is kestro's range error, not dropped;
+# an input srec_cat cannot read fails before kestro. Neither leaves the
+# nine files nor the moved copy.
+# bare_fw: a failed BASE run left nothing in the ROM's folder.
+bare_fw() {
+  none fw_rom
+  [[ -z $(ls -A "${folder[fw_rom]}") ]] || fail "$1 left $(ls -A "${folder[fw_rom]}")"
+}
+if [[ " ${roms[*]} " == *" fw_rom "* ]]; then
+  linked 0x08010000 && build "BASE, data above the window" 1 fw_rom
+  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
+    fail "data above the BASE window: no kestro message"
+  bare_fw "data above the BASE window"
+  linked 0x07FFFFFC && build "BASE, data below the window" 1 fw_rom
+  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
+    fail "data below the BASE window: no kestro message"
+  bare_fw "data below the BASE window"
+  linked 0x08000000 && build "BASE, the input repaired" 0 fw_rom
+  complete fw_rom
+  printf 'S3XX\n' >"$scratch/fw.s19"
+  build "BASE, an input srec_cat rejects" 1 fw_rom
+  grep -q 'srec_cat could not move' "$scratch/build.log" ||
+    fail "an input srec_cat rejects: the build does not say srec_cat failed"
+  bare_fw "an input srec_cat rejects"
+fi
+
 # Mistakes in the call fail at configure time (the function is the same
 # file in both modes: checked once).
-[[ $mode == installed ]] && for error in same-folder bad-size; do
+[[ $mode == installed ]] && for error in same-folder bad-size bad-base base-above-32-bits \
+  base-without-value; do
   cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
     -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
     fail "the consumer configures with the mistake $error"
   grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
 done
+# BASE without srec_cat: the folders that hold one are ignored by the search
+# (and so the build tool is given, should it live there too).
+if [[ $mode == installed && " ${roms[*]} " == *" fw_rom "* ]]; then
+  ignore=()
+  for dir in ${PATH//:/ } /usr/bin /bin /usr/local/bin; do
+    [[ -x $dir/srec_cat ]] && ignore+=("$dir")
+  done
+  maker=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$consumer/CMakeCache.txt")
+  cmake -S "$source/tests/flows/consumer" -B "$scratch/error-no-srec-cat" "${args[@]}" \
+    -DCMAKE_IGNORE_PATH="$(IFS=';' && echo "${ignore[*]}")" -DCMAKE_MAKE_PROGRAM="$maker" \
+    >"$scratch/error.log" 2>&1 &&
+    fail "the consumer configures with BASE and no srec_cat"
+  grep -q "kestro_add_rom(fw_rom): BASE needs srec_cat" "$scratch/error.log" ||
+    fail "no message for BASE without srec_cat: $(cat "$scratch/error.log")"
+fi
 
 ((failures == 0)) && echo "kestro_add_rom ($mode, $generator): ok"
 ((failures == 0))
