@@ -121,23 +121,30 @@ same_as_window() {
 }
 
 # commands FILE: the shell blocks of FILE, a README (fenced sh blocks) or a
-# manual page (.EX blocks, commands behind "$ " prompts, roff escapes
-# undone), one command a record, each block ended by a record "#end"; the
-# records end in NUL. A line ended by "\", "|" or "&&" goes on in the next
-# one. In the manual, other lines without a prompt are output, left out.
+# manual page (.EX blocks, roff escapes undone), one command a record, each
+# block ended by a record "#end"; the records end in NUL. A line ended by
+# "\", "|" or "&&" goes on in the next one. A manual block with "$ "
+# prompts holds commands behind them and their output on the other lines;
+# one without is all commands.
 commands() {
   LC_ALL=C awk -v roff="$([[ $1 == *.md ]] || echo 1)" '
-    function flush() { if (command != "") printf "%s%c", command, 0; command = "" }
+    function emit(   i, line, command) {
+      for (i = 1; i <= n; i++) {
+        line = lines[i]
+        if (command == "" && prompts) { if (line !~ /^\$ /) continue; sub(/^\$ /, "", line) }
+        command = command (command == "" ? "" : "\n") line
+        if (line !~ /(\\|\||&&)$/) { printf "%s%c", command, 0; command = "" }
+      }
+      printf "#end%c", 0
+      n = prompts = inside = 0
+    }
     !inside && (roff ? /^\.EX$/ : /^```sh$/) { inside = 1; next }
-    inside && (roff ? /^\.EE$/ : /^```$/) { flush(); printf "#end%c", 0; inside = 0; next }
+    inside && (roff ? /^\.EE$/ : /^```$/) { emit(); next }
     inside {
       line = $0
-      if (roff) {
-        gsub(/\\-/, "-", line); gsub(/\\e/, "\\", line)
-        if (command == "") { if (line !~ /^\$ /) next; sub(/^\$ /, "", line) }
-      }
-      command = command (command == "" ? "" : "\n") line
-      if (line !~ /(\\|\||&&)$/) flush()
+      if (roff) { gsub(/\\-/, "-", line); gsub(/\\e/, "\\", line) }
+      if (roff && line ~ /^\$ /) prompts = 1
+      lines[++n] = line
     }' "$1"
 }
 
