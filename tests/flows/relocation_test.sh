@@ -10,9 +10,11 @@
 # recipe for moved firmware runs with the Makefile above it; the claims the
 # text makes about each tool (objcopy moves every record, -crop drops what
 # lies outside the window, an empty pipe is a valid image) are tried too.
+# Run as root, it all runs once more as the user nobody, from a copy of the
+# files it reads.
 # Usage: relocation_test.sh SOURCE KESTRO
 set -uo pipefail
-source=$(realpath "$1") && tool=$(realpath "$2") || exit 1
+source=$(realpath "$1") && tool=$(realpath "$2") && self=$(realpath "${BASH_SOURCE[0]}") || exit 1
 readme=$source/README.md manual=$source/doc/kestro.1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -74,7 +76,6 @@ declare -A oracle=([fw.elf]=fw-linked.s19 [fw0.s19]=fw-linked.s19 [cf.s19]=cf.s1
 declare -A base=([fw.elf]=0x08000000 [fw0.s19]=0x08000000 [cf.s19]=0x20000000
   [cf0.s19]=0x20000000 [bank.s19]=0x388000 [m68k.s19]=0x200000 [big.s19]=0
   [prog.hex]=0 [prog.elf]=0 [prog.s19]=0)
-declare -A converted=()
 
 # Before any recipe: kestro itself rejects every one of them.
 for input in fw-linked.s19:range cf.s19:range bank.s19:range m68k.s19:range big.s19:syntax \
@@ -226,6 +227,7 @@ for want in "README.md fw.elf" "README.md prog.hex" "README.md prog.s19" "kestro
   "kestro.1 prog.hex" "kestro.1 prog.s19"; do
   grep -qxF "$want" "$scratch/converted" 2>/dev/null || fail "${want% *} has no block that converts ${want#* }"
 done
+
 # What the text says of each tool, tried with its general forms.
 # claim WHAT STATUS MESSAGE SCRIPT: SCRIPT, run by bash in a fresh copy of
 # the inputs (left in claim_dir), ends with STATUS and prints MESSAGE.
@@ -294,6 +296,21 @@ if [[ -n $version ]] && printf '4.3\n%s\n' "$version" | sort -V -C; then
   same_as_window fw fw.elf 16
 else
   fail "GNU make 4.3 or later is needed for the README's make recipe"
+fi
+
+if ((EUID == 0)) && [[ -z ${KESTRO_RELOCATION_USER-} ]] && id nobody >/dev/null 2>&1; then
+  copy=$(mktemp -d) && chmod 755 "$copy" || exit 1
+  trap 'rm -rf "$scratch" "$copy"' EXIT
+  mkdir -p "$copy/doc" "$copy/examples" "$copy/tests/flows" "$copy/tmp" &&
+    cp "$readme" "$copy/" && cp "$manual" "$copy/doc/" && cp "$source/examples/blink.s19" "$copy/examples/" &&
+    cp -r "$source/tests/flows/firmware" "$copy/tests/flows/" && cp "$tool" "$copy/kestro" &&
+    cp "$self" "$copy/relocation_test.sh" && chmod -R a+rX "$copy" &&
+    chown nobody "$copy/tmp" || die "no copy for the user nobody"
+  cd "$copy" || exit 1
+  TMPDIR=$copy/tmp HOME=$copy/tmp KESTRO_RELOCATION_USER=1 \
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+    bash relocation_test.sh "$copy" "$copy/kestro" | sed 's/^/as nobody: /'
+  ((PIPESTATUS[0] == 0)) || fail "the test fails as the user nobody"
 fi
 
 [[ ! -e $scratch/failures ]] && echo "relocation recipes: ok"
