@@ -42,12 +42,10 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   set(run "kestro ${INPUT} -${SIZE}")
   if(DEFINED BASE)
     # The folder belongs to this ROM alone, so the moved copy can live there.
-    # Without a count record, a file of 65536 records or more cannot end in
-    # an S6 line, which kestro would take for a syntax error.
     set(input "${OUTPUT_DIR}/kestro-base.s19")
     set(run "kestro ${INPUT} moved down by ${BASE} -${SIZE}")
     execute_process(COMMAND "${SREC_CAT}" "${INPUT}" -offset "-${BASE}"
-      -o "${input}" -disable=data-count RESULT_VARIABLE status)
+      -o "${input}" RESULT_VARIABLE status)
     if(NOT status STREQUAL "0")
       file(REMOVE ${outputs} "${input}")
       message(FATAL_ERROR "srec_cat could not move ${INPUT} down by ${BASE}"
