@@ -25,15 +25,6 @@ die() {
 cp "$source/examples/blink.s19" "$scratch/boot.s19"
 cp "$source/examples/blink.s19" "$scratch/app.s19"
 args=(-G "$generator" -DBOOT_INPUT="$scratch/boot.s19" -DAPP_INPUT="$scratch/app.s19")
-roms=(boot_rom app_rom)
-# fw.s19: the example linked at 0x08000000 (S3 records), so that moved down
-# by BASE it is the example again.
-linked() { srec_cat "$source/examples/blink.s19" -offset "$1" -o "$scratch/fw.s19"; }
-if command -v srec_cat >/dev/null; then
-  linked 0x08000000 || die "srec_cat cannot write fw.s19"
-  args+=(-DFW_INPUT="$scratch/fw.s19")
-  roms+=(fw_rom)
-fi
 case $mode in
 installed)
   cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || die "cmake --install failed"
@@ -46,12 +37,22 @@ subdirectory)
   ;;
 *) die "unknown mode $mode" ;;
 esac
+# fw.s19: the example linked at 0x08000000 (S3 records), so that moved down
+# by BASE it is the example again.
+linked() { srec_cat "$source/examples/blink.s19" -offset "$1" -o "$scratch/fw.s19"; }
+base_rom=()
+if command -v srec_cat >/dev/null; then
+  linked 0x08000000 || die "srec_cat cannot write fw.s19"
+  args+=(-DFW_INPUT="$scratch/fw.s19")
+  base_rom=(fw_rom)
+fi
 consumer=$scratch/consumer
 cmake -S "$source/tests/flows/consumer" -B "$consumer" "${args[@]}" >"$scratch/configure.log" 2>&1 || {
   cat "$scratch/configure.log"
   die "the consumer project does not configure"
 }
 
+roms=(boot_rom app_rom "${base_rom[@]}")
 declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app
   [fw_rom]=$consumer/roms/fw)
 declare -A lane_size=([boot_rom]=2828 [app_rom]=11276 [fw_rom]=5644) # -4 -16 -8
@@ -156,6 +157,15 @@ if [[ -w /dev/full ]]; then
   complete app_rom
 fi
 
+# Mistakes in the call fail at configure time (the function is the same
+# file in both modes: checked once).
+[[ $mode == installed ]] && for error in same-folder bad-size; do
+  cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
+    -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
+    fail "the consumer configures with the mistake $error"
+  grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
+done
+
 # BASE: data outside the moved window is kestro's range error, not dropped;
 # an input srec_cat cannot read fails before kestro. Neither leaves the
 # nine files nor the moved copy.
@@ -182,14 +192,13 @@ if [[ " ${roms[*]} " == *" fw_rom "* ]]; then
   bare_fw "an input srec_cat rejects"
 fi
 
-# Mistakes in the call fail at configure time (the function is the same
-# file in both modes: checked once).
-[[ $mode == installed ]] && for error in same-folder bad-size bad-base base-above-32-bits \
-  base-without-value; do
+# Mistakes in BASE fail at configure time too.
+[[ $mode == installed ]] && for error in bad-base base-above-32-bits base-without-value; do
   cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
     -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
     fail "the consumer configures with the mistake $error"
-  grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
+  grep -q "kestro_add_rom(other_rom): BASE" "$scratch/error.log" ||
+    fail "no kestro_add_rom message on BASE for $error: $(cat "$scratch/error.log")"
 done
 # BASE without srec_cat: the folders that hold one are ignored by the search
 # (and so the build tool is given, should it live there too).
