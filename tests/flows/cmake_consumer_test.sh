@@ -4,7 +4,8 @@
 # subdirectory (MODE subdirectory): the first build makes both ROMs, a
 # second does nothing, a touched input or tool runs kestro again, a deleted
 # lane comes back, and a failed run fails the build with kestro's message
-# and leaves none of the nine files behind.
+# and leaves none of the nine files behind. With srec_cat, a third ROM is
+# linked at 0x08000000 and made with BASE, which moves it down first.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
@@ -36,15 +37,25 @@ subdirectory)
   ;;
 *) die "unknown mode $mode" ;;
 esac
+# fw.s19: the example linked at 0x08000000 (S3 records), so that moved down
+# by BASE it is the example again.
+linked() { srec_cat "$source/examples/blink.s19" -offset "$1" -o "$scratch/fw.s19"; }
+base_rom=()
+if command -v srec_cat >/dev/null; then
+  linked 0x08000000 || die "srec_cat cannot write fw.s19"
+  args+=(-DFW_INPUT="$scratch/fw.s19")
+  base_rom=(fw_rom)
+fi
 consumer=$scratch/consumer
 cmake -S "$source/tests/flows/consumer" -B "$consumer" "${args[@]}" >"$scratch/configure.log" 2>&1 || {
   cat "$scratch/configure.log"
   die "the consumer project does not configure"
 }
 
-roms=(boot_rom app_rom)
-declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app)
-declare -A lane_size=([boot_rom]=2828 [app_rom]=11276) # -4 and -16
+roms=(boot_rom app_rom "${base_rom[@]}")
+declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app
+  [fw_rom]=$consumer/roms/fw)
+declare -A lane_size=([boot_rom]=2828 [app_rom]=11276 [fw_rom]=5644) # -4 -16 -8
 outputs=(rom.dat code{0..7}.hex)
 
 # build STEP EXPECTED_STATUS ROMS_THAT_MUST_RUN...: builds, compares the
@@ -102,9 +113,8 @@ done
 [[ $(<"$consumer/outputs.txt")$'\n' == "$expected" ]] ||
   fail "KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS:"$'\n'"$(<"$consumer/outputs.txt")"$'\n'"expected:"$'\n'"$expected"
 
-build "first build" 0 boot_rom app_rom
-complete boot_rom
-complete app_rom
+build "first build" 0 "${roms[@]}"
+for rom in "${roms[@]}"; do complete "$rom"; done
 [[ -e $consumer/spare_rom ]] && fail "the EXCLUDE_FROM_ALL ROM was built"
 build "build with nothing changed" 0
 if ! cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 ||
@@ -117,7 +127,7 @@ build "input touched" 0 boot_rom
 complete boot_rom
 
 touch "$tool"
-build "tool touched" 0 boot_rom app_rom
+build "tool touched" 0 "${roms[@]}"
 
 rm "${folder[boot_rom]}/code5.hex"
 build "lane deleted" 0 boot_rom
@@ -155,6 +165,56 @@ fi
     fail "the consumer configures with the mistake $error"
   grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
 done
+
+# BASE: data outside the moved window is kestro's range error, not dropped;
+# an input srec_cat cannot read fails before kestro. Neither leaves the
+# nine files nor the moved copy.
+# bare_fw: a failed BASE run left nothing in the ROM's folder.
+bare_fw() {
+  none fw_rom
+  [[ -z $(ls -A "${folder[fw_rom]}") ]] || fail "$1 left $(ls -A "${folder[fw_rom]}")"
+}
+if [[ " ${roms[*]} " == *" fw_rom "* ]]; then
+  linked 0x08010000 && build "BASE, data above the window" 1 fw_rom
+  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
+    fail "data above the BASE window: no kestro message"
+  bare_fw "data above the BASE window"
+  linked 0x07FFFFFC && build "BASE, data below the window" 1 fw_rom
+  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
+    fail "data below the BASE window: no kestro message"
+  bare_fw "data below the BASE window"
+  linked 0x08000000 && build "BASE, the input repaired" 0 fw_rom
+  complete fw_rom
+  printf 'S3XX\n' >"$scratch/fw.s19"
+  build "BASE, an input srec_cat rejects" 1 fw_rom
+  grep -q 'srec_cat could not move' "$scratch/build.log" ||
+    fail "an input srec_cat rejects: the build does not say srec_cat failed"
+  bare_fw "an input srec_cat rejects"
+fi
+
+# Mistakes in BASE fail at configure time too.
+[[ $mode == installed ]] && for error in bad-base base-above-32-bits base-without-value; do
+  cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
+    -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
+    fail "the consumer configures with the mistake $error"
+  grep -q "kestro_add_rom(other_rom): BASE" "$scratch/error.log" ||
+    fail "no kestro_add_rom message on BASE for $error: $(cat "$scratch/error.log")"
+done
+# BASE without srec_cat: the folders that hold one are ignored by the search
+# (and so the build tool is given, should it live there too).
+if [[ $mode == installed && " ${roms[*]} " == *" fw_rom "* ]]; then
+  ignore=()
+  for dir in ${PATH//:/ } /usr/bin /bin /usr/local/bin; do
+    [[ -x $dir/srec_cat ]] && ignore+=("$dir")
+  done
+  maker=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$consumer/CMakeCache.txt")
+  cmake -S "$source/tests/flows/consumer" -B "$scratch/error-no-srec-cat" "${args[@]}" \
+    -DCMAKE_IGNORE_PATH="$(IFS=';' && echo "${ignore[*]}")" -DCMAKE_MAKE_PROGRAM="$maker" \
+    >"$scratch/error.log" 2>&1 &&
+    fail "the consumer configures with BASE and no srec_cat"
+  grep -q "kestro_add_rom(fw_rom): BASE needs srec_cat" "$scratch/error.log" ||
+    fail "no message for BASE without srec_cat: $(cat "$scratch/error.log")"
+fi
 
 ((failures == 0)) && echo "kestro_add_rom ($mode, $generator): ok"
 ((failures == 0))
