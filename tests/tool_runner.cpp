@@ -5,6 +5,9 @@
 #include <random>
 #else
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sys/personality.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +149,12 @@ RunResult runProgram(const ScratchDir &dir,
     for (const std::string &variable : environment.variables) {
       putenv(const_cast<char *>(variable.c_str()));
     }
+#if defined(__linux__)
+    if (environment.fixedLayout) {
+      // Refused in some containers: the runs then keep a random layout.
+      personality(ADDR_NO_RANDOMIZE);
+    }
+#endif
     for (const Limit &limit : environment.limits) {
       const auto bytes = static_cast<rlim_t>(limit.bytes);
       const rlimit value{bytes, bytes};

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace kestro::test {
+
+// The files a run writes, in the order it writes them.
+inline constexpr std::array<const char *, 9> outputNames{
+    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
+    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
 
 // A fresh folder under the system temp folder, removed with its contents.
 struct ScratchDir {
@@ -56,6 +62,10 @@ struct RunEnvironment {
   std::vector<std::string> variables;
   // The child is killed after this long: a hang fails instead of stalling.
   int timeoutSeconds = 60;
+  // Address-space layout randomization off for the child, where the system
+  // lets a process turn it off: the stack's start then lies at the same
+  // place in every run, so a stack limit leaves the same room each time.
+  bool fixedLayout = false;
 };
 
 // True when the tool runs under an emulator (a cross build): resource limits
