@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -128,13 +129,15 @@ TEST(Environment, SmallStack) {
   }
 }
 
-// ulimit -s from a few KiB up, with earlier outputs in the folder (and once
-// with code3.hex a folder, a failure path). Below some size the process
-// dies before the tool's code runs, or in its first steps; from there on
-// every run keeps its contract. No size may kill the run once an output has
-// changed: the outputs are all as before, or as the contract has them. The
-// stack's start is fixed where the system allows it, so that every size is
-// tried once exactly, and random as usual for a second pass.
+// ulimit -s 8, with earlier outputs in the folder (and once with code3.hex
+// a folder, a failure path), and the environment padded 32 bytes more for
+// each run: the stack then has 32 bytes less room each time, so the runs run
+// out of it at every depth of their way. Below some room the process dies
+// before the tool's code runs, or in its first steps; with more, every run
+// keeps its contract. No run may die once an output has changed: the
+// outputs are all as before, or as the contract has them. The stack starts
+// at the same place in every run where the system lets the test fix it,
+// else at random.
 TEST(Environment, TinyStacks) {
   if (toolIsEmulated()) {
     GTEST_SKIP() << "the limit would bind the emulator, not the tool";
@@ -142,66 +145,69 @@ TEST(Environment, TinyStacks) {
   if (sanitized) {
     GTEST_SKIP() << "AddressSanitizer needs more stack than the limit";
   }
+  constexpr unsigned long long stackBytes = 8 * 1024;
   const auto earlier = [](std::size_t i) {
     return std::string("earlier ") + outputNames[i] + "\n";
   };
   constexpr std::size_t code3 = 4;
   std::size_t succeeded = 0;
   for (const bool code3Folder : {false, true}) {
-    for (const bool fixedLayout : {true, false}) {
-      for (unsigned long long bytes = 4096; bytes <= 32 * 1024; bytes += 512) {
-        SCOPED_TRACE(testing::Message()
-                     << "ulimit -s " << bytes / 1024.0
-                     << (fixedLayout ? ", fixed layout" : ", random layout")
-                     << (code3Folder ? ", code3.hex a folder" : ""));
-        ScratchDir dir;
-        dir.write("app.mot", workedExample);
+    for (std::size_t pad = 0; pad < stackBytes; pad += 32) {
+      SCOPED_TRACE(testing::Message()
+                   << "environment padded by " << pad << " bytes"
+                   << (code3Folder ? ", code3.hex a folder" : ""));
+      ScratchDir dir;
+      dir.write("app.mot", workedExample);
+      for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        if (code3Folder && i == code3) {
+          std::filesystem::create_directory(dir.file(outputNames[i]));
+        } else {
+          dir.write(outputNames[i], earlier(i));
+        }
+      }
+      RunEnvironment environment;
+      environment.limits = {{RLIMIT_STACK, stackBytes}};
+      environment.fixedLayout = true;
+      environment.variables = {"PAD=" + std::string(pad, 'x')};
+      environment.onlyVariables = true;
+      environment.timeoutSeconds = hostileTimeout;
+      const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+      ASSERT_FALSE(run.timedOut);
+      ASSERT_EQ(run.err, "");
+      // Killed, or not started (execvp() failed in the runner's child).
+      if (run.signal != 0 || run.status == 127) {
+        SCOPED_TRACE(testing::Message() << "signal " << run.signal
+                                        << ", status " << run.status);
+        ASSERT_EQ(run.out, "");
         for (std::size_t i = 0; i < outputNames.size(); ++i) {
-          if (code3Folder && i == code3) {
-            std::filesystem::create_directory(dir.file(outputNames[i]));
-          } else {
-            dir.write(outputNames[i], earlier(i));
+          if (!(code3Folder && i == code3)) {
+            ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i))
+                << outputNames[i] << " changed before the run died";
           }
         }
-        RunEnvironment environment;
-        environment.limits = {{RLIMIT_STACK, bytes}};
-        environment.fixedLayout = fixedLayout;
-        environment.timeoutSeconds = hostileTimeout;
-        const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.err, "");
-        // Killed, or not started (execvp() failed in the runner's child).
-        if (run.signal != 0 || run.status == 127) {
-          ASSERT_EQ(run.out, "");
-          for (std::size_t i = 0; i < outputNames.size(); ++i) {
-            if (!(code3Folder && i == code3)) {
-              ASSERT_EQ(dir.read(outputNames[i]), earlier(i))
-                  << outputNames[i] << " changed before the run died";
-            }
-          }
-          continue;
-        }
-        ++succeeded;
-        if (!code3Folder) {
-          ASSERT_TRUE(exitedWith(run, 0));
-          ASSERT_EQ(run.out, "");
-          ASSERT_TRUE(outputsUpTo(dir, outputNames.size()));
-          continue;
-        }
-        ASSERT_TRUE(exitedWith(run, 4));
-        ASSERT_EQ(run.out, "ERROR:cant open code3.hex.\n");
-        for (std::size_t i = 0; i < outputNames.size(); ++i) {
-          if (i < code3) {
-            ASSERT_EQ(dir.read(outputNames[i]), cleanOutputs()[i])
-                << outputNames[i];
-          } else if (i > code3) {
-            ASSERT_EQ(dir.read(outputNames[i]), earlier(i)) << outputNames[i];
-          }
+        continue;
+      }
+      ++succeeded;
+      if (!code3Folder) {
+        ASSERT_TRUE(exitedWith(run, 0));
+        ASSERT_EQ(run.out, "");
+        ASSERT_TRUE(outputsUpTo(dir, outputNames.size()));
+        continue;
+      }
+      ASSERT_TRUE(exitedWith(run, 4));
+      ASSERT_EQ(run.out, "ERROR:cant open code3.hex.\n");
+      for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        if (i < code3) {
+          ASSERT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+              << outputNames[i];
+        } else if (i > code3) {
+          ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i))
+              << outputNames[i];
         }
       }
     }
   }
-  // The sizes reach where the tool runs, or the test proves nothing.
+  // The runs reach where the tool succeeds, or the test proves nothing.
   EXPECT_GT(succeeded, 0u);
 }
 
@@ -513,6 +519,62 @@ TEST(Environment, OutputCloseFailure) {
     EXPECT_EQ(run.out, "ERROR:file close error.\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(outputsUpTo(dir, failing + 1));
+  }
+}
+
+// A write of an output fails: the run reports it and stops there, and
+// closes what it opened. rom.dat's second write fails once (later ones would
+// succeed): the file holds the bytes before the failure and none after it.
+// A lane whose writes take no byte (0, no error) fails instead of being
+// tried for ever.
+TEST(Environment, OutputWriteFailure) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  // Bytes every 64 cells in a pattern whose period divides no power of
+  // two: a part of rom.dat left out or repeated shows.
+  std::string input;
+  for (unsigned address = 0; address < 0x10000; address += 0x40) {
+    char record[32];
+    std::snprintf(record, sizeof record, "S104%04X%02X00\n", address,
+                  (address >> 6) % 251);
+    input += record;
+  }
+  std::array<std::string, outputNames.size()> clean;
+  {
+    ScratchDir dir;
+    dir.write("app.mot", input);
+    ASSERT_TRUE(exitedWith(runTool(dir, {"app.mot", "-4"}), 0));
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
+      clean[i] = dir.read(outputNames[i]);
+    }
+  }
+  const struct {
+    const char *variable;
+    std::size_t failing;
+  } rows[] = {{"KESTRO_FAIL_WRITE_OF", 0}, {"KESTRO_ZERO_WRITE_OF", 4}};
+  for (const auto &row : rows) {
+    const std::string name = outputNames[row.failing];
+    SCOPED_TRACE(std::string(row.variable) + "=" + name);
+    ScratchDir dir;
+    dir.write("app.mot", input);
+    const RunResult run =
+        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
+                   faultEnvironment(std::string(row.variable) + "=" + name));
+    EXPECT_TRUE(exitedWith(run, 4));
+    EXPECT_EQ(run.out, "ERROR:file close error.\n");
+    EXPECT_EQ(run.err, "");
+    for (std::size_t i = 0; i < row.failing; ++i) {
+      EXPECT_TRUE(dir.read(outputNames[i]) == clean[i]) << outputNames[i];
+    }
+    const std::string written = dir.read(name);
+    EXPECT_LT(written.size(), clean[row.failing].size());
+    EXPECT_TRUE(written == clean[row.failing].substr(0, written.size()))
+        << name << " holds bytes past the failed write";
+    EXPECT_EQ(written.empty(), row.failing != 0) << written.size();
+    for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
+      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
+    }
   }
 }
 

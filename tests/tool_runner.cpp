@@ -146,6 +146,9 @@ RunResult runProgram(const ScratchDir &dir,
     dup2(errFd, 2);
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
+    if (environment.onlyVariables) {
+      clearenv();
+    }
     for (const std::string &variable : environment.variables) {
       putenv(const_cast<char *>(variable.c_str()));
     }

@@ -60,6 +60,8 @@ struct RunEnvironment {
   bool stdoutClosedPipe = false;
   // Variables set in the child's environment, "NAME=value".
   std::vector<std::string> variables;
+  // The child's environment is `variables` alone, not this process's too.
+  bool onlyVariables = false;
   // The child is killed after this long: a hang fails instead of stalling.
   int timeoutSeconds = 60;
   // Address-space layout randomization off for the child, where the system
