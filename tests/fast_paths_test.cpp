@@ -26,6 +26,7 @@
 namespace kestro {
 namespace {
 
+#if defined(KESTRO_HEX_SSE2)
 // `count` copies of the two bytes `high`, `low`, and what the plain code
 // reads from each copy (-1: no digits).
 struct Pairs {
@@ -43,7 +44,6 @@ Pairs pairsOf(int high, int low, std::size_t count) {
   return pairs;
 }
 
-#if defined(KESTRO_HEX_SSE2)
 // The SSE2 step takes 8 pairs at once: it accepts every block of good
 // digits, both letter cases, and refuses every block with a bad one.
 TEST(VectorSteps, Sse2StepTakesEveryDigitPair) {
