@@ -66,7 +66,8 @@ TEST(RunKestro, ReadsItsInputAsBinary) {
       continue;
     }
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.read("rom.dat").substr(0, 9), std::string(row.firstLine) + "\n");
+    EXPECT_EQ(dir.read("rom.dat").substr(0, 9),
+              std::string(row.firstLine) + "\n");
   }
 }
 

@@ -145,7 +145,7 @@ TEST(Environment, TinyStacks) {
   if (sanitized) {
     GTEST_SKIP() << "AddressSanitizer needs more stack than the limit";
   }
-  constexpr unsigned long long stackBytes = 8 * 1024;
+  constexpr unsigned long long stackBytes = 8ULL * 1024;
   const auto earlier = [](std::size_t i) {
     return std::string("earlier ") + outputNames[i] + "\n";
   };
@@ -176,8 +176,8 @@ TEST(Environment, TinyStacks) {
       ASSERT_EQ(run.err, "");
       // Killed, or not started (execvp() failed in the runner's child).
       if (run.signal != 0 || run.status == 127) {
-        SCOPED_TRACE(testing::Message() << "signal " << run.signal
-                                        << ", status " << run.status);
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << run.signal << ", status " << run.status);
         ASSERT_EQ(run.out, "");
         for (std::size_t i = 0; i < outputNames.size(); ++i) {
           if (!(code3Folder && i == code3)) {
@@ -201,8 +201,7 @@ TEST(Environment, TinyStacks) {
           ASSERT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
               << outputNames[i];
         } else if (i > code3) {
-          ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i))
-              << outputNames[i];
+          ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i)) << outputNames[i];
         }
       }
     }
@@ -266,7 +265,8 @@ TEST(Environment, StdoutPipeWithoutReader) {
     if (row.code3Folder) {
       EXPECT_TRUE(std::filesystem::is_directory(dir.file("code3.hex")));
       for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i]) << outputNames[i];
+        EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i])
+            << outputNames[i];
       }
     } else {
       EXPECT_TRUE(outputsUpTo(dir, row.written));
@@ -378,7 +378,8 @@ TEST(Environment, FifoWithSlowReader) {
   EXPECT_EQ(received.size(), cleanOutputs()[0].size());
   EXPECT_TRUE(received == cleanOutputs()[0]);
   for (std::size_t i = 1; i < outputNames.size(); ++i) {
-    EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i]) << outputNames[i];
+    EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+        << outputNames[i];
   }
 }
 
@@ -411,10 +412,12 @@ TEST(Environment, OutputModesFollowTheUmask) {
     EXPECT_TRUE(exitedWith(run, 0));
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
       struct stat info {};
-      ASSERT_EQ(stat(dir.file(outputNames[i]).c_str(), &info), 0) << outputNames[i];
+      ASSERT_EQ(stat(dir.file(outputNames[i]).c_str(), &info), 0)
+          << outputNames[i];
       EXPECT_EQ(info.st_mode & 07777, row.expected)
           << outputNames[i] << " mode 0" << std::oct << (info.st_mode & 07777);
-      EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i]) << outputNames[i];
+      EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+          << outputNames[i];
     }
   }
 }

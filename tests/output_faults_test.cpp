@@ -87,7 +87,8 @@ TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
         } else {
           EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
         }
-        for (std::size_t later = failing + 1; later < outputNames.size(); ++later) {
+        for (std::size_t later = failing + 1; later < outputNames.size();
+             ++later) {
           if (staleLater) {
             EXPECT_EQ(dir.read(outputNames[later]), stale)
                 << outputNames[later] << " was opened";
