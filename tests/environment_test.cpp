@@ -45,17 +45,8 @@ const std::string workedExample =
 constexpr int hostileTimeout = 10;
 
 // The outputs of an unhindered run of the worked example with -4.
-const std::array<std::string, outputNames.size()> &cleanOutputs() {
-  static const std::array<std::string, outputNames.size()> files = [] {
-    std::array<std::string, outputNames.size()> read;
-    ScratchDir dir;
-    dir.write("app.mot", workedExample);
-    EXPECT_EQ(runTool(dir, {"app.mot", "-4"}).status, 0);
-    for (std::size_t i = 0; i < outputNames.size(); ++i) {
-      read[i] = dir.read(outputNames[i]);
-    }
-    return read;
-  }();
+const Outputs &cleanOutputs() {
+  static const Outputs files = cleanRunOutputs(workedExample, "-4");
   return files;
 }
 
@@ -543,15 +534,7 @@ TEST(Environment, OutputWriteFailure) {
                   (address >> 6) % 251);
     input += record;
   }
-  std::array<std::string, outputNames.size()> clean;
-  {
-    ScratchDir dir;
-    dir.write("app.mot", input);
-    ASSERT_TRUE(exitedWith(runTool(dir, {"app.mot", "-4"}), 0));
-    for (std::size_t i = 0; i < outputNames.size(); ++i) {
-      clean[i] = dir.read(outputNames[i]);
-    }
-  }
+  const Outputs clean = cleanRunOutputs(input, "-4");
   const struct {
     const char *variable;
     std::size_t failing;

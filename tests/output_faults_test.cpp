@@ -23,28 +23,11 @@ constexpr char stale[] = "left by an earlier run\n";
 
 enum class Fault { folder, fullDevice };
 
-struct Clean {
-  std::array<std::string, outputNames.size()> files;
-};
-
-Clean cleanRun() {
-  ScratchDir dir;
-  dir.write("in.s19", input);
-  const RunResult run = runTool(dir, {"in.s19", "-4"});
-  EXPECT_EQ(run.status, 0) << run.out;
-  Clean clean;
-  for (std::size_t i = 0; i < outputNames.size(); ++i) {
-    clean.files[i] = dir.read(outputNames[i]);
-    EXPECT_FALSE(clean.files[i].empty()) << outputNames[i];
-  }
-  return clean;
-}
-
 TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "/dev/full is missing: no device that fails on write";
   }
-  const Clean clean = cleanRun();
+  const Outputs clean = cleanRunOutputs(input, "-4");
   for (const Fault fault : {Fault::folder, Fault::fullDevice}) {
     for (std::size_t failing = 0; failing < outputNames.size(); ++failing) {
       // Later outputs absent, or left from an earlier run: either way the
@@ -78,7 +61,7 @@ TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
         EXPECT_EQ(run.status, 4);
 
         for (std::size_t before = 0; before < failing; ++before) {
-          EXPECT_EQ(dir.read(outputNames[before]), clean.files[before])
+          EXPECT_EQ(dir.read(outputNames[before]), clean[before])
               << outputNames[before] << " is not complete";
         }
         if (fault == Fault::folder) {

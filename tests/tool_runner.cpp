@@ -1,5 +1,7 @@
 #include "tool_runner.hpp"
 
+#include <gtest/gtest.h>
+
 #if defined(_WIN32)
 #include <atomic>
 #include <random>
@@ -218,6 +220,20 @@ RunResult runTool(const ScratchDir &dir,
     result = runProgram(dir, words, environment);
   }
   return result;
+}
+
+Outputs cleanRunOutputs(std::string_view input, std::string_view option) {
+  ScratchDir dir;
+  dir.write("in.s19", input);
+  const RunResult run = runTool(dir, {"in.s19", option});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  Outputs outputs;
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
+    outputs[i] = dir.read(outputNames[i]);
+    EXPECT_FALSE(outputs[i].empty()) << outputNames[i];
+  }
+  return outputs;
 }
 #endif
 

@@ -92,6 +92,14 @@ RunResult runTool(const ScratchDir &dir,
                   const RunEnvironment &environment = {});
 #endif
 
+#if !defined(_WIN32)
+using Outputs = std::array<std::string, outputNames.size()>;
+
+// The outputs, in outputNames' order, of an unhindered run of the tool on
+// `input` with `option`, which must succeed (else a test failure).
+Outputs cleanRunOutputs(std::string_view input, std::string_view option);
+#endif
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path &path);
 
