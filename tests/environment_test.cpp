@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "output/rom_dat.hpp"
 #include "tool_runner.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -557,7 +558,9 @@ TEST(Environment, OutputWriteFailure) {
     EXPECT_LT(written.size(), clean[row.failing].size());
     EXPECT_TRUE(written == clean[row.failing].substr(0, written.size()))
         << name << " holds bytes past the failed write";
-    EXPECT_EQ(written.empty(), row.failing != 0) << written.size();
+    // rom.dat's first piece went out whole, the lane's writes took nothing.
+    EXPECT_EQ(written.size(),
+              row.failing == 0 ? romDatPieceWords * romDatLineBytes : 0);
     for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
       EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
     }
