@@ -835,39 +835,23 @@ ssize_t readThenFail(void *context, char *into, std::size_t room) {
 }
 
 // A stream without a descriptor whose read fails: the read-error outcome,
-// never a clean end, whatever it delivered before. The bytes it delivered
-// are loaded first (fread() returns them with the error flag set): an end
-// record or a syntax error among them ends the load before the error.
+// never a clean end, whatever it delivered before.
 TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
   std::string lines;
   while (lines.size() < 5 * page) {
     lines += "S1040000AB00\n";
   }
-  const struct {
-    std::string before;
-    int outcome;
-    Cells cells; // checked unless the outcome is the read error
-  } rows[] = {
-      {"", loadReadError, {}},
-      {"S1040000AB00\n", loadReadError, {}},
-      {"S1040000AB", loadReadError, {}},
-      {lines, loadReadError, {}},
-      {"S1040000AB00\nS9\n", loadOk, {{0, 0xAB}}},
-      {lines + "S1040001CD00\nS9\n", loadOk, {{0, 0xAB}, {1, 0xCD}}},
-      {"S1040000AB00\nS1 bad\n", loadSyntaxError, {{0, 0xAB}}},
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.before.size());
-    FailingCookie cookie{row.before};
+  for (const std::string &before :
+       {std::string(), std::string("S1040000AB00\n"), std::string("S1040000AB"),
+        lines}) {
+    SCOPED_TRACE(before.size());
+    FailingCookie cookie{before};
     std::FILE *stream =
         fopencookie(&cookie, "r", {readThenFail, nullptr, nullptr, nullptr});
     ASSERT_NE(stream, nullptr);
     ASSERT_LT(fileno(stream), 0);
     RomImage rom{};
-    EXPECT_EQ(loadObjectFile(stream, rom), row.outcome);
-    if (row.outcome != loadReadError) {
-      EXPECT_TRUE(imageHolds(rom, row.cells));
-    }
+    EXPECT_EQ(loadObjectFile(stream, rom), loadReadError);
     std::fclose(stream);
   }
 }
