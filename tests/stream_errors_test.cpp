@@ -37,7 +37,7 @@ ssize_t deliverThenFail(void *context, char *into, std::size_t room) {
 
 TEST(LoaderPromises, BytesReadWithAnErrorLoadFirst) {
   std::string lines;
-  while (lines.size() < 5 * 4096) {
+  while (lines.size() < std::size_t{5} * 4096) {
     lines += "S1040000AB00\n";
   }
   const struct {
