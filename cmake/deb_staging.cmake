@@ -31,3 +31,10 @@ file(COPY_FILE "${CPACK_KESTRO_CHANGELOG}" "${root}/${CPACK_KESTRO_DOCDIR}/chang
 run(gzip -9nf "${root}/${CPACK_KESTRO_DOCDIR}/changelog"
   "${root}/${CPACK_KESTRO_DOCDIR}/README.md"
   "${root}/${CPACK_KESTRO_MANDIR}/man1/kestro.1")
+
+# The tool calls no C library function that _FORTIFY_SOURCE can check: its
+# reads and writes go through buffers whose sizes the compiler cannot see,
+# and its messages through fputs(). lintian takes that for a build without
+# Debian's flags.
+file(WRITE "${root}/share/lintian/overrides/kestro"
+  "kestro: hardening-no-fortify-functions [usr/bin/kestro]\n")

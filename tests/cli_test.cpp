@@ -22,15 +22,11 @@ constexpr std::string_view usageBanner =
     "\n"
     "\n";
 
-const std::vector<std::string> outputNames = {
-    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
-    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
-
 const std::string workedExample =
     readFile(KESTRO_FIXTURES "/worked_example.s19");
 
 ::testing::AssertionResult noOutputs(const ScratchDir &dir) {
-  for (const std::string &name : outputNames) {
+  for (const std::string name : outputNames) {
     if (dir.exists(name)) {
       return ::testing::AssertionFailure() << name << " was created";
     }
@@ -106,7 +102,7 @@ TEST(Cli, LoadFailuresLeaveOutputsAlone) {
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     ScratchDir dir;
-    for (const std::string &name : outputNames) {
+    for (const std::string name : outputNames) {
       dir.write(name, "earlier " + name);
     }
     if (!row.input.empty()) {
@@ -116,7 +112,7 @@ TEST(Cli, LoadFailuresLeaveOutputsAlone) {
     EXPECT_EQ(run.out, row.message);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 2);
-    for (const std::string &name : outputNames) {
+    for (const std::string name : outputNames) {
       EXPECT_EQ(dir.read(name), "earlier " + name);
     }
   }
@@ -203,7 +199,7 @@ TEST(Cli, EmptyInputGivesZeroImage) {
 TEST(Cli, ReplacesEarlierOutputs) {
   ScratchDir dir;
   dir.write("app.mot", workedExample);
-  for (const std::string &name : outputNames) {
+  for (const std::string name : outputNames) {
     dir.write(name, std::string(500000, 'x'));
   }
   ASSERT_EQ(runTool(dir, {"app.mot", "-4"}).status, 0);

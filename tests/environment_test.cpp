@@ -13,12 +13,14 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "output/rom_dat.hpp"
 #include "tool_runner.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,40 +40,26 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-// In the order the tool writes them.
-constexpr std::array<const char *, 9> outputs{
-    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
-    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
-
 const std::string workedExample =
     readFile(KESTRO_FIXTURES "/worked_example.s19");
 
 constexpr int hostileTimeout = 10;
 
 // The outputs of an unhindered run of the worked example with -4.
-const std::array<std::string, outputs.size()> &cleanOutputs() {
-  static const std::array<std::string, outputs.size()> files = [] {
-    std::array<std::string, outputs.size()> read;
-    ScratchDir dir;
-    dir.write("app.mot", workedExample);
-    EXPECT_EQ(runTool(dir, {"app.mot", "-4"}).status, 0);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      read[i] = dir.read(outputs[i]);
-    }
-    return read;
-  }();
+const Outputs &cleanOutputs() {
+  static const Outputs files = cleanRunOutputs(workedExample, "-4");
   return files;
 }
 
 // Outputs 0..count-1 as the clean run wrote them, the others absent.
 ::testing::AssertionResult outputsUpTo(const ScratchDir &dir,
                                        std::size_t count) {
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (i < count && dir.read(outputs[i]) != cleanOutputs()[i]) {
-      return ::testing::AssertionFailure() << outputs[i] << " differs";
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
+    if (i < count && dir.read(outputNames[i]) != cleanOutputs()[i]) {
+      return ::testing::AssertionFailure() << outputNames[i] << " differs";
     }
-    if (i >= count && dir.exists(outputs[i])) {
-      return ::testing::AssertionFailure() << outputs[i] << " was created";
+    if (i >= count && dir.exists(outputNames[i])) {
+      return ::testing::AssertionFailure() << outputNames[i] << " was created";
     }
   }
   return ::testing::AssertionSuccess();
@@ -105,7 +93,7 @@ TEST(Environment, SmallStack) {
     std::string_view message; // empty: only checked to contain "Usage"
     std::size_t written;
   } rows[] = {
-      {"normal run", {"app.mot", "-4"}, 0, "", outputs.size()},
+      {"normal run", {"app.mot", "-4"}, 0, "", outputNames.size()},
       {"usage error", {"app.mot"}, 1, "", 0},
       {"bad option", {"app.mot", "-5"}, 1, "argument error bye!", 0},
       {"missing input",
@@ -133,6 +121,87 @@ TEST(Environment, SmallStack) {
   }
 }
 
+// ulimit -s 8, with earlier outputs in the folder (and once with code3.hex
+// a folder, a failure path), and the environment padded 32 bytes more for
+// each run: the stack then has 32 bytes less room each time, so the runs run
+// out of it at every depth of their way. Below some room the process dies
+// before the tool's code runs, or in its first steps; with more, every run
+// keeps its contract. No run may die once an output has changed: the
+// outputs are all as before, or as the contract has them. The stack starts
+// at the same place in every run where the system lets the test fix it,
+// else at random.
+TEST(Environment, TinyStacks) {
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the limit would bind the emulator, not the tool";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer needs more stack than the limit";
+  }
+  constexpr unsigned long long stackBytes = 8ULL * 1024;
+  const auto earlier = [](std::size_t i) {
+    return std::string("earlier ") + outputNames[i] + "\n";
+  };
+  constexpr std::size_t code3 = 4;
+  std::size_t succeeded = 0;
+  for (const bool code3Folder : {false, true}) {
+    for (std::size_t pad = 0; pad < stackBytes; pad += 32) {
+      SCOPED_TRACE(testing::Message()
+                   << "environment padded by " << pad << " bytes"
+                   << (code3Folder ? ", code3.hex a folder" : ""));
+      ScratchDir dir;
+      dir.write("app.mot", workedExample);
+      for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        if (code3Folder && i == code3) {
+          std::filesystem::create_directory(dir.file(outputNames[i]));
+        } else {
+          dir.write(outputNames[i], earlier(i));
+        }
+      }
+      RunEnvironment environment;
+      environment.limits = {{RLIMIT_STACK, stackBytes}};
+      environment.fixedLayout = true;
+      environment.variables = {"PAD=" + std::string(pad, 'x')};
+      environment.onlyVariables = true;
+      environment.timeoutSeconds = hostileTimeout;
+      const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+      ASSERT_FALSE(run.timedOut);
+      ASSERT_EQ(run.err, "");
+      // Killed, or not started (execvp() failed in the runner's child).
+      if (run.signal != 0 || run.status == 127) {
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << run.signal << ", status " << run.status);
+        ASSERT_EQ(run.out, "");
+        for (std::size_t i = 0; i < outputNames.size(); ++i) {
+          if (!(code3Folder && i == code3)) {
+            ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i))
+                << outputNames[i] << " changed before the run died";
+          }
+        }
+        continue;
+      }
+      ++succeeded;
+      if (!code3Folder) {
+        ASSERT_TRUE(exitedWith(run, 0));
+        ASSERT_EQ(run.out, "");
+        ASSERT_TRUE(outputsUpTo(dir, outputNames.size()));
+        continue;
+      }
+      ASSERT_TRUE(exitedWith(run, 4));
+      ASSERT_EQ(run.out, "ERROR:cant open code3.hex.\n");
+      for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        if (i < code3) {
+          ASSERT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+              << outputNames[i];
+        } else if (i > code3) {
+          ASSERT_TRUE(dir.read(outputNames[i]) == earlier(i)) << outputNames[i];
+        }
+      }
+    }
+  }
+  // The runs reach where the tool succeeds, or the test proves nothing.
+  EXPECT_GT(succeeded, 0u);
+}
+
 // ulimit -f 100: rom.dat (144 KiB) cannot be written whole; the run says so
 // instead of dying by SIGXFSZ.
 TEST(Environment, FileSizeLimit) {
@@ -151,8 +220,8 @@ TEST(Environment, FileSizeLimit) {
   const std::string romDat = dir.read("rom.dat");
   EXPECT_EQ(romDat.size(), 100u * 1024);
   EXPECT_EQ(romDat, cleanOutputs()[0].substr(0, romDat.size()));
-  for (std::size_t i = 1; i < outputs.size(); ++i) {
-    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  for (std::size_t i = 1; i < outputNames.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
   }
 }
 
@@ -170,7 +239,7 @@ TEST(Environment, StdoutPipeWithoutReader) {
       {"bad option", workedExample, "-5", false, 1, 0},
       {"syntax error", "S1 bad\n", "-4", false, 2, 0},
       {"code3.hex a folder", workedExample, "-4", true, 4, 4},
-      {"success", workedExample, "-4", false, 0, outputs.size()},
+      {"success", workedExample, "-4", false, 0, outputNames.size()},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -188,7 +257,8 @@ TEST(Environment, StdoutPipeWithoutReader) {
     if (row.code3Folder) {
       EXPECT_TRUE(std::filesystem::is_directory(dir.file("code3.hex")));
       for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+        EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i])
+            << outputNames[i];
       }
     } else {
       EXPECT_TRUE(outputsUpTo(dir, row.written));
@@ -209,11 +279,11 @@ TEST(Environment, FifoWithoutReader) {
   EXPECT_EQ(run.out, "ERROR:cant open code2.hex.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(std::filesystem::is_fifo(dir.file("code2.hex")));
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
     if (i < 3) {
-      EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+      EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i]) << outputNames[i];
     } else if (i > 3) {
-      EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
     }
   }
 }
@@ -247,9 +317,9 @@ TEST(Environment, FifoWithReader) {
   EXPECT_TRUE(exitedWith(run, 0));
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(received, cleanOutputs()[3]);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
     if (i != 3) {
-      EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+      EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i]) << outputNames[i];
     }
   }
 }
@@ -299,8 +369,9 @@ TEST(Environment, FifoWithSlowReader) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(received.size(), cleanOutputs()[0].size());
   EXPECT_TRUE(received == cleanOutputs()[0]);
-  for (std::size_t i = 1; i < outputs.size(); ++i) {
-    EXPECT_TRUE(dir.read(outputs[i]) == cleanOutputs()[i]) << outputs[i];
+  for (std::size_t i = 1; i < outputNames.size(); ++i) {
+    EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+        << outputNames[i];
   }
 }
 
@@ -320,7 +391,7 @@ TEST(Environment, OutputModesFollowTheUmask) {
                                     << ", existing 0" << row.existing);
     ScratchDir dir;
     dir.write("app.mot", workedExample);
-    for (const char *output : outputs) {
+    for (const char *output : outputNames) {
       if (row.existing != 0) {
         dir.write(output, "earlier\n");
         ASSERT_EQ(chmod(dir.file(output).c_str(), row.existing), 0);
@@ -331,12 +402,14 @@ TEST(Environment, OutputModesFollowTheUmask) {
     const RunResult run = runTool(dir, {"app.mot", "-4"});
     umask(before);
     EXPECT_TRUE(exitedWith(run, 0));
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
       struct stat info {};
-      ASSERT_EQ(stat(dir.file(outputs[i]).c_str(), &info), 0) << outputs[i];
+      ASSERT_EQ(stat(dir.file(outputNames[i]).c_str(), &info), 0)
+          << outputNames[i];
       EXPECT_EQ(info.st_mode & 07777, row.expected)
-          << outputs[i] << " mode 0" << std::oct << (info.st_mode & 07777);
-      EXPECT_TRUE(dir.read(outputs[i]) == cleanOutputs()[i]) << outputs[i];
+          << outputNames[i] << " mode 0" << std::oct << (info.st_mode & 07777);
+      EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+          << outputNames[i];
     }
   }
 }
@@ -359,8 +432,8 @@ TEST(Environment, OutputsThroughLinks) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("code0.hex")));
   EXPECT_EQ(dir.read("target.txt"), cleanOutputs()[1]);
   EXPECT_EQ(dir.read("shared.txt"), cleanOutputs()[2]);
-  for (std::size_t i = 3; i < outputs.size(); ++i) {
-    EXPECT_EQ(dir.read(outputs[i]), cleanOutputs()[i]) << outputs[i];
+  for (std::size_t i = 3; i < outputNames.size(); ++i) {
+    EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i]) << outputNames[i];
   }
 }
 
@@ -406,8 +479,8 @@ void expectRejectedWithFault(const std::string &input, const char *variable,
   EXPECT_EQ(run.out, message);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
-  for (std::size_t i = 1; i < outputs.size(); ++i) {
-    EXPECT_FALSE(dir.exists(outputs[i])) << outputs[i];
+  for (std::size_t i = 1; i < outputNames.size(); ++i) {
+    EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
   }
 }
 
@@ -430,17 +503,67 @@ TEST(Environment, OutputCloseFailure) {
     GTEST_SKIP() << reason;
   }
   for (const std::size_t failing : {std::size_t{0}, std::size_t{5}}) {
-    SCOPED_TRACE(outputs[failing]);
+    SCOPED_TRACE(outputNames[failing]);
     ScratchDir dir;
     dir.write("app.mot", workedExample);
     const RunResult run =
         runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
                    faultEnvironment(std::string("KESTRO_FAIL_CLOSE_OF=") +
-                                    outputs[failing]));
+                                    outputNames[failing]));
     EXPECT_TRUE(exitedWith(run, 4));
     EXPECT_EQ(run.out, "ERROR:file close error.\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(outputsUpTo(dir, failing + 1));
+  }
+}
+
+// A write of an output fails: the run reports it and stops there, and
+// closes what it opened. rom.dat's second write fails once (later ones would
+// succeed): the file holds the bytes before the failure and none after it.
+// A lane whose writes take no byte (0, no error) fails instead of being
+// tried for ever.
+TEST(Environment, OutputWriteFailure) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  // Bytes every 64 cells in a pattern whose period divides no power of
+  // two: a part of rom.dat left out or repeated shows.
+  std::string input;
+  for (unsigned address = 0; address < 0x10000; address += 0x40) {
+    char record[32];
+    std::snprintf(record, sizeof record, "S104%04X%02X00\n", address,
+                  (address >> 6) % 251);
+    input += record;
+  }
+  const Outputs clean = cleanRunOutputs(input, "-4");
+  const struct {
+    const char *variable;
+    std::size_t failing;
+  } rows[] = {{"KESTRO_FAIL_WRITE_OF", 0}, {"KESTRO_ZERO_WRITE_OF", 4}};
+  for (const auto &row : rows) {
+    const std::string name = outputNames[row.failing];
+    SCOPED_TRACE(std::string(row.variable) + "=" + name);
+    ScratchDir dir;
+    dir.write("app.mot", input);
+    const RunResult run =
+        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
+                   faultEnvironment(std::string(row.variable) + "=" + name));
+    EXPECT_TRUE(exitedWith(run, 4));
+    EXPECT_EQ(run.out, "ERROR:file close error.\n");
+    EXPECT_EQ(run.err, "");
+    for (std::size_t i = 0; i < row.failing; ++i) {
+      EXPECT_TRUE(dir.read(outputNames[i]) == clean[i]) << outputNames[i];
+    }
+    const std::string written = dir.read(name);
+    EXPECT_LT(written.size(), clean[row.failing].size());
+    EXPECT_TRUE(written == clean[row.failing].substr(0, written.size()))
+        << name << " holds bytes past the failed write";
+    // rom.dat's first piece went out whole, the lane's writes took nothing.
+    EXPECT_EQ(written.size(),
+              row.failing == 0 ? romDatPieceWords * romDatLineBytes : 0);
+    for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
+      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
+    }
   }
 }
 
@@ -480,7 +603,7 @@ TEST(Environment, AddressSpaceLimits) {
     ASSERT_EQ(run.signal, 0);
     ASSERT_TRUE(contract);
     if (run.status == 0) {
-      ASSERT_TRUE(outputsUpTo(dir, outputs.size()));
+      ASSERT_TRUE(outputsUpTo(dir, outputNames.size()));
     } else {
       ASSERT_TRUE(run.out == "ERROR:cant open the file.\n" ||
                   run.out == "ERROR:file close error.\n" ||

@@ -5,6 +5,11 @@
 // - KESTRO_FAIL_CLOSE_OF=NAME: the close() of the descriptor that opened
 //   the file NAME closes it but reports a failure, as a file system does
 //   that learns only then that the data did not reach the disk.
+// - KESTRO_FAIL_WRITE_OF=NAME: the second write() to the file NAME fails
+//   with EIO, once; the writes before and after it go through. At exit a
+//   line on standard error says so if that descriptor was never closed.
+// - KESTRO_ZERO_WRITE_OF=NAME: every write() to the file NAME returns 0, no
+//   byte written and no error, as a device without room may answer.
 // open() and open64() are interposed apart: the build's 64-bit offsets
 // would make the first name the second.
 #undef _FILE_OFFSET_BITS
@@ -17,22 +22,51 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 bool failedOnce = false;
 int failingDescriptor = -1;
+int failingWrites = -1;
+int writesSeen = 0;
+bool failingWritesOpen = false;
+int zeroWrites = -1;
 
 template <class Function> Function real(const char *name) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// Notes `fd` when it opened the file the test names.
+bool names(const char *variable, const char *path) {
+  const char *name = std::getenv(variable);
+  return name != nullptr && std::strcmp(path, name) == 0;
+}
+
+// Notes `fd` when it opened a file the test names.
 int noted(const char *path, int fd) {
-  const char *name = std::getenv("KESTRO_FAIL_CLOSE_OF");
-  if (fd >= 0 && name != nullptr && std::strcmp(path, name) == 0) {
+  if (fd < 0) {
+    return fd;
+  }
+  if (names("KESTRO_FAIL_CLOSE_OF", path)) {
     failingDescriptor = fd;
   }
+  if (names("KESTRO_FAIL_WRITE_OF", path)) {
+    failingWrites = fd;
+    writesSeen = 0;
+    failingWritesOpen = true;
+  }
+  if (names("KESTRO_ZERO_WRITE_OF", path)) {
+    zeroWrites = fd;
+  }
   return fd;
+}
+
+__attribute__((destructor)) void reportLeftOpen() {
+  if (failingWritesOpen) {
+    constexpr char message[] = "fault shim: the file whose write failed was "
+                               "never closed\n";
+    static_cast<void>(::write(2, message, sizeof message - 1));
+  }
 }
 
 mode_t modeOf(int flags, std::va_list arguments) {
@@ -74,9 +108,31 @@ extern "C" int open64(const char *path, int flags, ...) {
   return noted(path, realOpen(path, flags, mode));
 }
 
+// The C library names its parameters apart.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t write(int fd, const void *bytes, size_t size) {
+  static const auto realWrite =
+      real<ssize_t (*)(int, const void *, size_t)>("write");
+  if (fd >= 0 && fd == zeroWrites && size > 0) {
+    return 0;
+  }
+  if (fd >= 0 && fd == failingWrites && ++writesSeen == 2) {
+    errno = EIO;
+    return -1;
+  }
+  return realWrite(fd, bytes, size);
+}
+
 extern "C" int close(int fd) {
   static const auto realClose = real<int (*)(int)>("close");
   const int result = realClose(fd);
+  if (fd >= 0 && fd == failingWrites) {
+    failingWrites = -1;
+    failingWritesOpen = false;
+  }
+  if (fd >= 0 && fd == zeroWrites) {
+    zeroWrites = -1;
+  }
   if (fd >= 0 && fd == failingDescriptor) {
     failingDescriptor = -1;
     errno = EIO;

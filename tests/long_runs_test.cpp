@@ -45,13 +45,18 @@ TEST(LongRuns, EveryLengthAndValueLoads) {
   std::mt19937 random(5);
   const char *spellings[] = {"0123456789ABCDEF", "0123456789abcdef"};
   for (std::size_t length = 1; length <= 250; ++length) {
-    for (const char *digits : spellings) {
+    for (std::size_t spelling = 0; spelling < 2; ++spelling) {
+      const char *digits = spellings[spelling];
       SCOPED_TRACE(testing::Message() << length << " bytes, " << digits[10]);
       std::vector<unsigned char> data(length);
       for (std::size_t i = 0; i < length; ++i) {
-        // Runs of 250 carry every byte value; shorter ones random values.
+        // The two runs of 250, the longest an S3 record holds, carry every
+        // byte value between them: (k * 7 + 3) mod 256 is a different value
+        // for each k below 256, the first run has k = 0..249, the second
+        // k = 6..255. Shorter runs random values.
         data[i] = static_cast<unsigned char>(
-            length == 250 && i < 256 ? (i * 7 + 3) & 0xFF : random() & 0xFF);
+            length == 250 ? ((i + 6 * spelling) * 7 + 3) & 0xFF
+                          : random() & 0xFF);
       }
       const std::uint32_t address = (random() & 0xFFFF) % (0x10000 - 250);
       RomImage rom{};

@@ -13,11 +13,6 @@
 namespace kestro::test {
 namespace {
 
-// In the order the tool writes them.
-constexpr std::array<const char *, 9> outputs{
-    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
-    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
-
 // Data in every lane, above the 4 KB ROM size and at the top of the image.
 constexpr char input[] = "S0030000FC\n"
                          "S10B000001020304050607085C\n"
@@ -28,34 +23,17 @@ constexpr char stale[] = "left by an earlier run\n";
 
 enum class Fault { folder, fullDevice };
 
-struct Clean {
-  std::array<std::string, outputs.size()> files;
-};
-
-Clean cleanRun() {
-  ScratchDir dir;
-  dir.write("in.s19", input);
-  const RunResult run = runTool(dir, {"in.s19", "-4"});
-  EXPECT_EQ(run.status, 0) << run.out;
-  Clean clean;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    clean.files[i] = dir.read(outputs[i]);
-    EXPECT_FALSE(clean.files[i].empty()) << outputs[i];
-  }
-  return clean;
-}
-
 TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "/dev/full is missing: no device that fails on write";
   }
-  const Clean clean = cleanRun();
+  const Outputs clean = cleanRunOutputs(input, "-4");
   for (const Fault fault : {Fault::folder, Fault::fullDevice}) {
-    for (std::size_t failing = 0; failing < outputs.size(); ++failing) {
+    for (std::size_t failing = 0; failing < outputNames.size(); ++failing) {
       // Later outputs absent, or left from an earlier run: either way the
       // run must not reach them.
       for (const bool staleLater : {false, true}) {
-        const std::string name = outputs[failing];
+        const std::string name = outputNames[failing];
         SCOPED_TRACE(
             name +
             (fault == Fault::folder ? ": a folder" : ": a link to /dev/full") +
@@ -68,9 +46,9 @@ TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
           std::filesystem::create_symlink("/dev/full", dir.file(name));
         }
         if (staleLater) {
-          for (std::size_t later = failing + 1; later < outputs.size();
+          for (std::size_t later = failing + 1; later < outputNames.size();
                ++later) {
-            dir.write(outputs[later], stale);
+            dir.write(outputNames[later], stale);
           }
         }
 
@@ -83,8 +61,8 @@ TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
         EXPECT_EQ(run.status, 4);
 
         for (std::size_t before = 0; before < failing; ++before) {
-          EXPECT_EQ(dir.read(outputs[before]), clean.files[before])
-              << outputs[before] << " is not complete";
+          EXPECT_EQ(dir.read(outputNames[before]), clean[before])
+              << outputNames[before] << " is not complete";
         }
         if (fault == Fault::folder) {
           EXPECT_TRUE(std::filesystem::is_directory(dir.file(name)));
@@ -92,13 +70,14 @@ TEST(OutputFaultsTest, EachOutputFailingStopsTheRunThere) {
         } else {
           EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
         }
-        for (std::size_t later = failing + 1; later < outputs.size(); ++later) {
+        for (std::size_t later = failing + 1; later < outputNames.size();
+             ++later) {
           if (staleLater) {
-            EXPECT_EQ(dir.read(outputs[later]), stale)
-                << outputs[later] << " was opened";
+            EXPECT_EQ(dir.read(outputNames[later]), stale)
+                << outputNames[later] << " was opened";
           } else {
-            EXPECT_FALSE(dir.exists(outputs[later]))
-                << outputs[later] << " was written";
+            EXPECT_FALSE(dir.exists(outputNames[later]))
+                << outputNames[later] << " was written";
           }
         }
       }

@@ -1,10 +1,15 @@
 #include "tool_runner.hpp"
 
+#include <gtest/gtest.h>
+
 #if defined(_WIN32)
 #include <atomic>
 #include <random>
 #else
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sys/personality.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,9 +148,18 @@ RunResult runProgram(const ScratchDir &dir,
     dup2(errFd, 2);
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
+    if (environment.onlyVariables) {
+      clearenv();
+    }
     for (const std::string &variable : environment.variables) {
       putenv(const_cast<char *>(variable.c_str()));
     }
+#if defined(__linux__)
+    if (environment.fixedLayout) {
+      // Refused in some containers: the runs then keep a random layout.
+      personality(ADDR_NO_RANDOMIZE);
+    }
+#endif
     for (const Limit &limit : environment.limits) {
       const auto bytes = static_cast<rlim_t>(limit.bytes);
       const rlimit value{bytes, bytes};
@@ -206,6 +220,20 @@ RunResult runTool(const ScratchDir &dir,
     result = runProgram(dir, words, environment);
   }
   return result;
+}
+
+Outputs cleanRunOutputs(std::string_view input, std::string_view option) {
+  ScratchDir dir;
+  dir.write("in.s19", input);
+  const RunResult run = runTool(dir, {"in.s19", option});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  Outputs outputs;
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
+    outputs[i] = dir.read(outputNames[i]);
+    EXPECT_FALSE(outputs[i].empty()) << outputNames[i];
+  }
+  return outputs;
 }
 #endif
 

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace kestro::test {
+
+// The files a run writes, in the order it writes them.
+inline constexpr std::array<const char *, 9> outputNames{
+    "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
+    "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
 
 // A fresh folder under the system temp folder, removed with its contents.
 struct ScratchDir {
@@ -54,8 +60,14 @@ struct RunEnvironment {
   bool stdoutClosedPipe = false;
   // Variables set in the child's environment, "NAME=value".
   std::vector<std::string> variables;
+  // The child's environment is `variables` alone, not this process's too.
+  bool onlyVariables = false;
   // The child is killed after this long: a hang fails instead of stalling.
   int timeoutSeconds = 60;
+  // Address-space layout randomization off for the child, where the system
+  // lets a process turn it off: the stack's start then lies at the same
+  // place in every run, so a stack limit leaves the same room each time.
+  bool fixedLayout = false;
 };
 
 // True when the tool runs under an emulator (a cross build): resource limits
@@ -78,6 +90,14 @@ RunResult runProgram(const ScratchDir &dir,
 RunResult runTool(const ScratchDir &dir,
                   const std::vector<std::string_view> &args,
                   const RunEnvironment &environment = {});
+#endif
+
+#if !defined(_WIN32)
+using Outputs = std::array<std::string, outputNames.size()>;
+
+// The outputs, in outputNames' order, of an unhindered run of the tool on
+// `input` with `option`, which must succeed (else a test failure).
+Outputs cleanRunOutputs(std::string_view input, std::string_view option);
 #endif
 
 // Reads a whole file; empty when it cannot be read.

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "driver/driver.hpp"
 
 #if defined(_WIN32)
@@ -11,5 +13,12 @@ int main(int argc, char **argv) {
   // Messages keep their bare line feeds, as on every other platform.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  // Standard output's buffer given before any output file changes: made at
+  // the first message, the C library's allocation of it would be the run's
+  // deepest use of the stack, and a small stack would then end the run half
+  // way, after rom.dat was replaced. Each message ends the run, so holding
+  // it until the exit shows nothing else.
+  static char messages[BUFSIZ];
+  std::setvbuf(stdout, messages, _IOFBF, sizeof messages);
   return kestro::runKestro(argc, argv);
 }

@@ -32,6 +32,16 @@ constexpr std::size_t laneRecords(std::uint32_t romSize) {
   return romSize / 4 / laneRecordData;
 }
 
+// Each record's byte sum, from the spelling to the checksums.
+using LaneSums = std::array<unsigned, laneRecords(romImageBytes)>;
+
+// The run's lane text and sums, in the scratch buffer: off the stack, so
+// that the run needs only a small one.
+struct LaneScratch {
+  LaneText text;
+  LaneSums sums;
+};
+
 // What every lane file of `romSize` shares: each record's ":10", address,
 // "00" and line feed, and the end record. Returns the file's length.
 std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
@@ -57,7 +67,7 @@ std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
 // The data digits and checksums of lane `lane` into a text framed by
 // frameLane() for the same `romSize`.
 void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
-              LaneText &text) {
+              LaneText &text, LaneSums &sums) {
   const HexVariant &hex = hexCodec();
   const std::size_t records = laneRecords(romSize);
   // Record k's 16 bytes are every fourth cell of the 64 from cell
@@ -70,12 +80,12 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        cellsPerRecord) {
     --whole;
   }
-  std::array<unsigned, laneRecords(romImageBytes)> sums{};
   hex.spellStride4(&rom[firstCell], whole, LetterCase::lower, laneRecordBytes,
                    text.data() + dataOffset, sums.data());
   if (whole < records) {
-    // Lanes 4..7 of a 64 KB ROM reach past the image for their last byte,
-    // which reads as 0.
+    // The record's 16 bytes copied out through laneByte(): those of lanes
+    // 1..3 lie in the image (only the cells the spelling may read beyond
+    // them do not), the last byte of lanes 4..7 past it, which reads as 0.
     const std::size_t address = whole * laneRecordData;
     std::array<RomCell, cellsPerRecord> cells{};
     for (std::size_t j = 0; j < laneRecordData; ++j) {
@@ -99,8 +109,9 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
 
 std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        LaneText &text) {
+  static LaneSums sums;
   const std::size_t size = frameLane(romSize, text);
-  fillLane(rom, romSize, lane, text);
+  fillLane(rom, romSize, lane, text, sums);
   return size;
 }
 
@@ -108,20 +119,21 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   // "codeX.hex": the X becomes the lane digit.
   std::array<char, 80> filename{};
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
-  // In the scratch buffer, like the rom.dat text: the run needs only a
-  // small stack.
-  auto &text = scratchAs<LaneText>();
+  auto &work = scratchAs<LaneScratch>();
   // Every lane shares the framing: made once, then each lane's digits.
-  const std::size_t size = frameLane(romSize, text);
+  const std::size_t size = frameLane(romSize, work.text);
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
-    fillLane(rom, romSize, lane, text);
+    fillLane(rom, romSize, lane, work.text, work.sums);
     const int fd = openOutput(filename.data());
     if (fd < 0) {
-      std::printf("ERROR:cant open %s.\n", filename.data());
+      // Three puts, not printf(), whose own frame is large.
+      std::fputs("ERROR:cant open ", stdout);
+      std::fputs(filename.data(), stdout);
+      std::fputs(".\n", stdout);
       return false;
     }
-    if (!writeAndClose(fd, text.data(), size)) {
+    if (!writeAndClose(fd, work.text.data(), size)) {
       std::fputs("ERROR:file close error.\n", stdout);
       return false;
     }
