@@ -7,6 +7,9 @@
 # and leaves none of the nine files behind.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
+# The scratch install below must land in its prefix, whatever the caller's
+# environment says.
+unset DESTDIR
 mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
