@@ -146,7 +146,7 @@ def markdown_blocks(document, text, errors):
         line = lines[index]
         if line.startswith("#"):
             section = line.lstrip("#").strip()
-        if "doc-test" in line and not MARKDOWN_MARK.match(line):
+        if line.startswith("<!--") and "doc-test" in line and not MARKDOWN_MARK.match(line):
             errors.append("%s:%d: a doc-test marker not spelt "
                           "<!-- doc-test: skip: REASON -->" % (document, index + 1))
         fence = re.match(r"^```(.*)$", line)
@@ -191,7 +191,7 @@ def manual_blocks(document, text, errors):
     for index, line in enumerate(lines):
         if line.startswith(".SH"):
             in_examples = line.split(None, 1)[1:] == ["EXAMPLES"]
-        if "doc-test" in line and not ROFF_MARK.match(line):
+        if line.startswith('.\\"') and "doc-test" in line and not ROFF_MARK.match(line):
             errors.append("%s:%d: a doc-test marker not spelt "
                           ".\\\" doc-test: skip: REASON" % (document, index + 1))
         if ROFF_MARK.match(line) and not (index + 1 < len(lines) and lines[index + 1] == ".EX"):
