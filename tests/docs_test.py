@@ -279,6 +279,14 @@ def copy_tree(source, target):
             shutil.copy2(origin, copy)
 
 
+def has_user(name):
+    try:
+        pwd.getpwnam(name)
+        return True
+    except KeyError:
+        return False
+
+
 def missing_need(block):
     text = "".join(command for command, _ in block.commands)
     for word, need in NEEDS:
@@ -536,10 +544,12 @@ def main(argv):
     os.chmod(scratch, 0o755)
     try:
         users = [None]
-        if os.geteuid() == 0:
-            users = [None, "nobody"]
-        else:
+        if os.geteuid() != 0:
             report.append("not run as root: the commands ran as this user only")
+        elif not shutil.which("setpriv") or not has_user("nobody"):
+            report.append("no setpriv or no user nobody: the commands ran as root only")
+        else:
+            users = [None, "nobody"]
         runs = [Run("as-" + (user or ("root" if os.geteuid() == 0 else "user")), source,
                     scratch, user) for user in users]
         orders = Run("quick-start-orders", source, scratch, None)
