@@ -16,17 +16,20 @@ example with no "$ " command, a command outside EXAMPLES, a markdown file
 of the tree with shell blocks that is not in the list.
 
 The blocks run in document order in a copy of the tree (its tracked and new
-files, as a fresh clone of this work has them), from its top folder, with
-the user files they name (tests/docs_fixtures.txt) beside them. Each
+files, as a fresh clone of this work has them), from its top folder; a
+user file a command names (tests/docs_fixtures.txt) is made where the
+command looks for it, when it is not there yet. Each
 markdown block gets a new shell; the manual's examples are one session, as
 they build on each other. Every command must succeed, but for a console
-command whose printed output it reproduces. The same sequence runs once as
+command whose printed output it reproduces; a command an earlier block of
+the run has already run as printed (the test command that README.md and
+CONTRIBUTING.md both give) is not run again. The same sequence runs once as
 root and once as the user nobody when run as root (in CI), each in its own
 copy, side by side. So that nothing is installed onto the machine:
-- `sudo` is dropped: the commands run as the run's user;
-- DESTDIR points into a throwaway folder, so `cmake --install --prefix
-  /usr/local` installs there, and that folder's usr/local/bin comes first
-  in PATH, as /usr/local/bin does;
+- `sudo` is dropped: the command runs as the run's user, with DESTDIR
+  pointing into a throwaway folder, so `sudo cmake --install --prefix
+  /usr/local` installs there; that folder's usr/local/bin comes first in
+  PATH, as /usr/local/bin does;
 - `apt-get install` runs with --simulate (the names must resolve); a local
   .deb it names is also unpacked with dpkg-deb into a throwaway root, whose
   /usr stands for /usr in the manual's examples and whose usr/bin follows
