@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Facts that more than one file states must agree: the version (the CMake
 # project's is the one home; the manual's footer is the manpage test's), the
-# .deb path, the test command, the folders the README says the install
-# uses.
+# .deb path, the test command, the folders the README says the install uses
+# and the completion folders of the install and of the package.
 # Usage: doc_facts_test.sh SOURCE_DIR VERSION BUILD_DIR
 set -uo pipefail
 source=$(realpath "$1") && version=$2 && build=$(realpath "$3") || exit 1
@@ -52,6 +52,28 @@ elif cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
   done < <(grep -oE '`(bin|share)/[^` ]*`' <<<"$install" | tr -d '`' | sort -u)
 else
   fail "cmake --install $build failed: $(cat "$scratch/install.log")"
+fi
+
+# The completion folders: the README's for an install from source, and
+# CONTRIBUTING's for the package, are the ones the builds of each kind use.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$2/CMakeCache.txt"; }
+zsh_dir=$(cached KESTRO_ZSH_COMPLETIONDIR "$build")
+fish_dir=$(cached KESTRO_FISH_COMPLETIONDIR "$build")
+grep -qF "\`$zsh_dir\`" README.md || fail "the README does not name $zsh_dir, where zsh's completion goes"
+grep -qF "\`$fish_dir\`" README.md || fail "the README does not name $fish_dir, where fish's completion goes"
+if command -v dpkg-buildflags >/dev/null; then
+  if cmake -S "$source" -B "$scratch/deb" -DKESTRO_DEBIAN=ON -DKESTRO_TESTS=OFF >"$scratch/deb.log" 2>&1; then
+    for kind in ZSH FISH; do
+      dir=$(cached "KESTRO_${kind}_COMPLETIONDIR" "$scratch/deb")
+      packaged=$(awk '/^## Packaging/ { on = 1; next } on && /^## / { exit } on' CONTRIBUTING.md |
+        grep -oE "\`/usr/$dir/[^\`/]+\`" | head -n 1)
+      [[ -n $packaged ]] || fail "CONTRIBUTING's package files name nothing in /usr/$dir, the package's $kind folder"
+    done
+  else
+    fail "a KESTRO_DEBIAN build does not configure: $(cat "$scratch/deb.log")"
+  fi
+else
+  echo "skipped the package's completion folders: no dpkg-buildflags (Debian package dpkg-dev)"
 fi
 
 ((failures == 0)) && echo "documents agree: version $version, ${debs[0]}, one test command"
