@@ -31,15 +31,22 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/kestroConfig.cmake
 # zsh and fish completion. zsh finds _kestro in a folder of $fpath: upstream
 # zsh has share/zsh/site-functions there, Debian's zsh has only
 # /usr/local/share/zsh/site-functions and, for packages,
-# /usr/share/zsh/vendor-completions (the Debian package's choice, see
-# .ci/package). fish loads completions from vendor_completions.d below each
-# folder of XDG_DATA_DIRS and below its own data folder.
-set(KESTRO_ZSH_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+# /usr/share/zsh/vendor-completions. fish loads completions from
+# fish/vendor_completions.d below each folder of XDG_DATA_DIRS; with
+# XDG_DATA_DIRS unset, only from its own data folder's (and /etc/fish).
+if(KESTRO_DEBIAN)
+  set(kestro_zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(kestro_zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+set(KESTRO_ZSH_COMPLETIONDIR ${kestro_zsh_default} CACHE STRING
   "Folder, below the prefix, for the zsh completion _kestro")
+set(KESTRO_FISH_COMPLETIONDIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d CACHE STRING
+  "Folder, below the prefix or absolute, for the fish completion kestro.fish")
 install(FILES ${PROJECT_SOURCE_DIR}/completion/_kestro
   DESTINATION ${KESTRO_ZSH_COMPLETIONDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kestro.fish
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  DESTINATION ${KESTRO_FISH_COMPLETIONDIR})
 # The manual's examples run on the installed example.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/blink.s19
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -1,7 +1,10 @@
 # Debian package of the installed files: `cpack -G DEB` in a build folder
 # configured with -DKESTRO_DEBIAN=ON (Debian's hardening flags, dynamic
 # link); cmake/deb_staging.cmake refuses any other build.
-set(KESTRO_MAINTAINER "kestro maintainers <kestro@example.org>"
+# kestro has no reporting address: the default is one that can never be
+# delivered (.invalid, RFC 2606), in the form dpkg and lintian require.
+# Give a real one for a package that is published.
+set(KESTRO_MAINTAINER "kestro <none@kestro.invalid>"
   CACHE STRING "Maintainer named in the Debian package")
 set(KESTRO_HOMEPAGE "" CACHE STRING "Homepage named in the Debian package, if any")
 

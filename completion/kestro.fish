@@ -1,5 +1,5 @@
-# fish completion for kestro (install as kestro.fish in a folder of
-# $fish_complete_path, such as /usr/share/fish/vendor_completions.d).
+# fish completion for kestro (found as kestro.fish in a folder of
+# $fish_complete_path, where cmake --install and the Debian package put it).
 # kestro takes exactly two arguments: the input file, then one size option.
 
 # The number of arguments before the one being completed.

@@ -8,6 +8,9 @@
 # linked at 0x08000000 and made with BASE, which moves it down first.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
+# The scratch install below must land in its prefix, whatever the caller's
+# environment says.
+unset DESTDIR
 mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -24,7 +27,9 @@ die() {
 
 cp "$source/examples/blink.s19" "$scratch/boot.s19"
 cp "$source/examples/blink.s19" "$scratch/app.s19"
-args=(-G "$generator" -DBOOT_INPUT="$scratch/boot.s19" -DAPP_INPUT="$scratch/app.s19")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+args=(-G "$generator" -DBOOT_INPUT="$scratch/boot.s19" -DAPP_INPUT="$scratch/app.s19"
+  -DKESTRO_EXPECTED_VERSION="$version")
 case $mode in
 installed)
   cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || die "cmake --install failed"
@@ -155,6 +160,22 @@ if [[ -w /dev/full ]]; then
   none app_rom
   build "after the unwritable lane" 0 app_rom
   complete app_rom
+fi
+
+# As a subdirectory, kestro installs nothing with the firmware project
+# unless KESTRO_INSTALL asks for it.
+if [[ $mode == subdirectory ]]; then
+  cmake --install "$consumer" --prefix "$scratch/consumer-prefix" >/dev/null 2>&1 ||
+    fail "cmake --install of the consumer failed"
+  [[ -z $(find "$scratch/consumer-prefix" -type f 2>/dev/null) ]] ||
+    fail "the consumer's install holds kestro's files: $(find "$scratch/consumer-prefix" -type f)"
+  cmake -S "$source/tests/flows/consumer" -B "$consumer" -DKESTRO_INSTALL=ON >/dev/null 2>&1 &&
+    cmake --build "$consumer" >/dev/null 2>&1 &&
+    cmake --install "$consumer" --prefix "$scratch/consumer-prefix" >/dev/null 2>&1 ||
+    fail "cmake --install of the consumer with KESTRO_INSTALL=ON failed"
+  for file in bin/kestro share/man/man1/kestro.1 share/cmake/kestro/kestroConfig.cmake; do
+    [[ -f $scratch/consumer-prefix/$file ]] || fail "KESTRO_INSTALL=ON did not install $file"
+  done
 fi
 
 # Mistakes in the call fail at configure time (the function is the same

@@ -54,6 +54,20 @@ check 'kestro a.s19 -4 '
 check 'kestro a.s19 -4 a'
 check 'kestro a.s19 -4 -'
 
+# Where fish looks by default, which the README's install advice relies
+# on: vendor_completions.d below each folder of XDG_DATA_DIRS, and with
+# that unset, /etc/fish/completions but nothing below /usr/local.
+set -l unset (env -u XDG_DATA_DIRS HOME=$scratch fish -c 'printf "%s\n" $fish_complete_path')
+set -l set (env XDG_DATA_DIRS=/usr/local/share:/usr/share HOME=$scratch fish -c 'printf "%s\n" $fish_complete_path')
+if not contains /etc/fish/completions $unset; or string match -q '/usr/local/*' $unset
+    printf 'FAIL: without XDG_DATA_DIRS fish looks in: %s\n' "$unset"
+    set -g failures (math $failures + 1)
+end
+if not contains /usr/local/share/fish/vendor_completions.d $set
+    printf 'FAIL: with XDG_DATA_DIRS=/usr/local/share:/usr/share fish looks in: %s\n' "$set"
+    set -g failures (math $failures + 1)
+end
+
 cd /
 rm -rf $scratch
 test $failures -eq 0; and echo "fish completion: ok"
