@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.file = data;
   plan.fileSize = size;
   plan.position = 0;
-  const auto variants = kestro::loaderVariants();
+  const auto variants = kestro::instructionSets();
   const int outcome =
       kestro::loadFromSource({readByPlan, &plan, offset}, planned,
                              variants[header[3] % variants.size()]);

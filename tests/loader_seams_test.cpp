@@ -32,6 +32,7 @@
 #include "interrupting_signal.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
+#include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 #include "tool_runner.hpp"
@@ -898,21 +899,13 @@ TEST(LoaderPromises, SkipSpaceStopsAtTheEndOfItsView) {
   EXPECT_EQ(skipSpace({text, 8}), 7U);
 }
 
-// The 16384 lines of rom.dat for an image holding `cells`.
+// rom.dat for an image holding `cells`.
 std::string romDatOf(const Cells &cells) {
-  std::string text;
-  for (std::uint32_t address = 0; address < romImageBytes; address += 4) {
-    char line[16];
-    unsigned bytes[4] = {};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-      const auto found = cells.find(address + i);
-      bytes[i] = found == cells.end() ? 0 : found->second;
-    }
-    std::snprintf(line, sizeof line, "%02X%02X%02X%02X\n", bytes[0], bytes[1],
-                  bytes[2], bytes[3]);
-    text += line;
+  RomImage rom{};
+  for (const auto &[address, value] : cells) {
+    rom[address] = static_cast<RomCell>(value);
   }
-  return text;
+  return printfRomDat(rom);
 }
 
 // Two runs in one process: the second one's outputs hold its own input

@@ -45,8 +45,8 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
-                                LetterCase letters, char *out) {
-  const char gap = letterGap(letters);
+                                char *out) {
+  const char gap = upperGap;
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const auto *in = reinterpret_cast<const __m256i *>(cells);
   std::size_t word = 0;
@@ -70,13 +70,13 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
       line[8] = line[17] = '\n';
     }
   }
-  spellWordsSse2(cells + 4 * word, words - word, letters, out);
+  spellWordsSse2(cells + 4 * word, words - word, out);
 }
 
 KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
-                                  LetterCase letters, std::size_t outStride,
-                                  char *out, unsigned *sums) {
-  const char gap = letterGap(letters);
+                                  std::size_t outStride, char *out,
+                                  unsigned *sums) {
+  const char gap = lowerGap;
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     const __m128i bytes = gatherStride4(cells);

@@ -10,9 +10,8 @@ std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
   return decodeRunSse2(digits, n, cells);
 }
 
-void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
-                    char *out) {
-  const char gap = letterGap(letters);
+void spellWordsSse2(const RomCell *cells, std::size_t words, char *out) {
+  const char gap = upperGap;
   const auto *in = reinterpret_cast<const __m128i *>(cells);
   std::size_t word = 0;
   // Four lines per step, from 16 cells.
@@ -28,13 +27,12 @@ void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
                      _mm_unpackhi_epi64(second, second));
     out[8] = out[17] = out[26] = out[35] = '\n';
   }
-  spellWordsPlain(cells + 4 * word, words - word, letters, out);
+  spellWordsPlain(cells + 4 * word, words - word, out);
 }
 
 void spellStride4Sse2(const RomCell *cells, std::size_t groups,
-                      LetterCase letters, std::size_t outStride, char *out,
-                      unsigned *sums) {
-  const char gap = letterGap(letters);
+                      std::size_t outStride, char *out, unsigned *sums) {
+  const char gap = lowerGap;
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     const __m128i bytes = gatherStride4(cells);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
+#include "isa/instruction_sets.hpp"
 #include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
@@ -58,7 +59,7 @@ std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
 // frameLane() for the same `romSize`.
 void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
               LaneText &text) {
-  const HexVariant &hex = hexCodec();
+  const InstructionSet &hex = toolInstructionSet();
   const std::size_t records = laneRecords(romSize);
   // Record k's 16 bytes are every fourth cell of the 64 from cell
   // 64k + lane: all records' digits in one call, but for the records whose
@@ -71,7 +72,7 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
     --whole;
   }
   std::array<unsigned, laneRecords(romImageBytes)> sums{};
-  hex.spellStride4(&rom[firstCell], whole, LetterCase::lower, laneRecordBytes,
+  hex.spellStride4(&rom[firstCell], whole, laneRecordBytes,
                    text.data() + dataOffset, sums.data());
   if (whole < records) {
     // Lanes 4..7 of a 64 KB ROM reach past the image for their last byte,
@@ -81,7 +82,7 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
     for (std::size_t j = 0; j < laneRecordData; ++j) {
       cells[4 * j] = laneByte(rom, lane, address + j);
     }
-    hex.spellStride4(cells.data(), 1, LetterCase::lower, laneRecordBytes,
+    hex.spellStride4(cells.data(), 1, laneRecordBytes,
                      text.data() + whole * laneRecordBytes + dataOffset,
                      &sums[whole]);
   }

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "hex/hex.hpp"
+#include "isa/instruction_sets.hpp"
 #include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
@@ -15,12 +15,7 @@ namespace kestro {
 
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
                        std::size_t words, char *out) {
-  hexCodec().spellWords(rom.data() + 4 * firstWord, words, LetterCase::upper,
-                        out);
-}
-
-void formatRomDat(const RomImage &rom, RomDatText &text) {
-  formatRomDatWords(rom, 0, romImageBytes / 4, text.data());
+  toolInstructionSet().spellWords(rom.data() + 4 * firstWord, words, out);
 }
 
 bool writeRomDat(const RomImage &rom) {
