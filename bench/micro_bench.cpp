@@ -12,8 +12,8 @@
 #include <string>
 
 #include "hex/hex.hpp"
-#include "isa/instruction_sets.hpp"
 #include "image/rom_image.hpp"
+#include "isa/instruction_sets.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"

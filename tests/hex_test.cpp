@@ -337,9 +337,11 @@ TEST_P(EveryVariant, SpellsEveryFourthCellAsPlainDoes) {
 // None in a build without vector variants.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryVariant);
 INSTANTIATE_TEST_SUITE_P(Hex, EveryVariant,
-                         ::testing::Range(std::size_t{1}, instructionSets().size()),
+                         ::testing::Range(std::size_t{1},
+                                          instructionSets().size()),
                          [](const ::testing::TestParamInfo<std::size_t> &info) {
-                           return std::string(instructionSets()[info.param].name);
+                           return std::string(
+                               instructionSets()[info.param].name);
                          });
 
 } // namespace

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "isa/instruction_sets.hpp"
 #include "image/scratch.hpp"
+#include "isa/instruction_sets.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {

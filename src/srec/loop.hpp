@@ -133,8 +133,8 @@ KESTRO_LOOP_INLINE std::size_t lineFeedFrom(const char *piece,
       return position + std::countr_zero(flags) / 8;
     }
   }
-  const void *newline = std::memchr(piece + position, '\n',
-                                    loaderMaxPiece - position);
+  const void *newline =
+      std::memchr(piece + position, '\n', loaderMaxPiece - position);
   return newline != nullptr ? static_cast<std::size_t>(
                                   static_cast<const char *>(newline) - piece)
                             : loaderMaxPiece;

@@ -44,9 +44,8 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
   const std::size_t alignment = reader.blocks.alignment;
   std::size_t held = reader.end - reader.begin;
   // The first line feed among the first piece's bytes held so far.
-  std::size_t lineFeed = held < loaderMaxPiece
-                             ? lineFeedIn(buffer + reader.begin, 0, held)
-                             : held;
+  std::size_t lineFeed =
+      held < loaderMaxPiece ? lineFeedIn(buffer + reader.begin, 0, held) : held;
   while (!reader.atEof && pieceLength(lineFeed, held, false) == 0) {
     // Each read lands where its bytes have the offset within a page that
     // they have in the input. A read that follows the bytes before it
@@ -64,9 +63,8 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
       reader.window = fullWindow;
     }
     // Less than a piece held, now in the first page: the window has room.
-    const long got =
-        reader.source.read(reader.source.context, buffer + reader.end,
-                           reader.window - reader.end);
+    const long got = reader.source.read(
+        reader.source.context, buffer + reader.end, reader.window - reader.end);
     if (got < 0) {
       return false;
     }
@@ -85,7 +83,10 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
   // whole windows, or else the first one, by the line feed found above.
   const std::size_t whole = piecesWithWholeWindows(held);
   pieces = {buffer + reader.begin,
-            reader.atEof ? held : whole > 0 ? whole : 1, held};
+            reader.atEof ? held
+            : whole > 0  ? whole
+                         : 1,
+            held};
   return true;
 }
 
