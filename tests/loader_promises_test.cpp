@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -24,6 +25,7 @@
 #include "interrupting_signal.hpp"
 #include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
+#include "srec/stream_source.hpp"
 #include "streams.hpp"
 #include "tool_runner.hpp"
 
@@ -100,6 +102,63 @@ TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
   EXPECT_GT(signalsTaken, 0);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
+}
+#endif
+
+#if !defined(_WIN32)
+struct RecordedReads {
+  ByteSource inner;
+  std::vector<std::size_t> sizes;
+};
+
+long readAndRecord(void *context, char *into, std::size_t room) {
+  auto &recorded = *static_cast<RecordedReads *>(context);
+  const long got = recorded.inner.read(recorded.inner.context, into, room);
+  if (got > 0) {
+    recorded.sizes.push_back(static_cast<std::size_t>(got));
+  }
+  return got;
+}
+
+// The tool's source of a stream starts at the stream's offset (0 for a
+// pipe), and the reader places its reads by it: the tool's reads of a file
+// from part way in end where fileReadEnd says.
+TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
+  std::string text;
+  for (unsigned i = 0; text.size() < fileReadEnd(0, 2) + loaderReadAlignment;
+       ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
+    text += line;
+  }
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{1},
+                                   std::size_t{loaderReadAlignment + 7}}) {
+    SCOPED_TRACE(offset);
+    std::FILE *file = fileHolding(text, offset);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(lseek(fileno(file), static_cast<off_t>(offset), SEEK_SET),
+              static_cast<off_t>(offset));
+    RecordedReads recorded{streamSource(file), {}};
+    EXPECT_EQ(recorded.inner.startOffset, offset);
+    RomImage rom{};
+    EXPECT_EQ(loadFromSource({readAndRecord, &recorded,
+                              recorded.inner.startOffset},
+                             rom),
+              loadOk);
+    std::fclose(file);
+    ASSERT_GE(recorded.sizes.size(), 3U);
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      end += recorded.sizes[k];
+      EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
+    }
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE *stream = fdopen(fds[0], "r");
+  EXPECT_EQ(streamSource(stream).startOffset, 0U);
+  std::fclose(stream);
+  close(fds[1]);
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/instruction_sets.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
@@ -279,6 +280,61 @@ TEST(LoaderVariants, RandomInputs) {
     }
     SCOPED_TRACE(input);
     ASSERT_TRUE(everyVariantLoads(text, static_cast<std::uint32_t>(input)));
+  }
+}
+
+// The runs the decode function handed to a loop was called for.
+std::vector<std::size_t> decodedRuns;
+
+std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
+  decodedRuns.push_back(n);
+  return instructionSets().front().decode(digits, n, cells);
+}
+
+// Each loop's ways that exist for speed alone, which no load's bytes show:
+// the common records whose windows lie whole in the buffer it takes
+// itself, never calling the decode function it hands the exact path; and
+// the exact path's whole-run shortcut, one call of that function for a run
+// that lies whole in its piece and the image. Before the end of the input
+// the loop is given the pieces with whole windows only, as the reader
+// gives them; at the end every piece, where those near it take the exact
+// path.
+TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
+  std::string common;
+  while (common.size() < 3 * loaderMaxPiece) {
+    common += "S1050000ABCD00\n";
+  }
+  const struct {
+    const char *name;
+    std::string text;
+    bool atEnd;
+    std::vector<std::size_t> runs;
+  } rows[] = {
+      {"common records", common, false, {}},
+      {"blank in front", common + " S1050000ABCD00\n" + common, false, {2}},
+      {"run up to the end of the image", common + " S105FFFEABCD00\n", false,
+       {2}},
+      {"run past the end of the image", common + " S105FFFFABCD00\n", false,
+       {}},
+      {"no data", common + " S1030000FC\n S1000000\n" + common, false, {}},
+      {"run up to the end of the input", "S1050000ABCD00\nS1050000ABCD", true,
+       {2, 2}},
+      {"run up to the end of the image and input", "S105FFFEABCD", true, {2}},
+  };
+  for (const InstructionSet &set : instructionSets()) {
+    for (const auto &row : rows) {
+      SCOPED_TRACE(::testing::Message() << set.name << ", " << row.name);
+      // Before the end: bytes after the last piece, as far as its window.
+      const std::string held =
+          row.atEnd ? row.text
+                    : row.text + std::string(loaderMaxPiece - 1, 'x');
+      decodedRuns.clear();
+      RomImage rom{};
+      std::size_t done = 0;
+      set.loop(held.data(), row.text.size(), held.size(), rom, countingDecode,
+               done);
+      EXPECT_EQ(decodedRuns, row.runs);
+    }
   }
 }
 
