@@ -51,23 +51,39 @@ ssize_t readThenFail(void *context, char *into, std::size_t room) {
 }
 
 // A stream without a descriptor whose read fails: the read-error outcome,
-// never a clean end, whatever it delivered before.
+// never a clean end, whatever it delivered before. The bytes it delivered
+// are loaded first (fread() returns them with the error flag set): an end
+// record or a syntax error among them ends the load before the error.
 TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
   std::string lines;
   while (lines.size() < 5 * loaderReadAlignment) {
     lines += "S1040000AB00\n";
   }
-  for (const std::string &before :
-       {std::string(), std::string("S1040000AB00\n"), std::string("S1040000AB"),
-        lines}) {
-    SCOPED_TRACE(before.size());
-    FailingCookie cookie{before};
+  const struct {
+    std::string before;
+    int outcome;
+    Cells cells; // checked unless the outcome is the read error
+  } rows[] = {
+      {"", loadReadError, {}},
+      {"S1040000AB00\n", loadReadError, {}},
+      {"S1040000AB", loadReadError, {}},
+      {lines, loadReadError, {}},
+      {"S1040000AB00\nS9\n", loadOk, {{0, 0xAB}}},
+      {lines + "S1040001CD00\nS9\n", loadOk, {{0, 0xAB}, {1, 0xCD}}},
+      {"S1040000AB00\nS1 bad\n", loadSyntaxError, {{0, 0xAB}}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.before.size());
+    FailingCookie cookie{row.before};
     std::FILE *stream =
         fopencookie(&cookie, "r", {readThenFail, nullptr, nullptr, nullptr});
     ASSERT_NE(stream, nullptr);
     ASSERT_LT(fileno(stream), 0);
     RomImage rom{};
-    EXPECT_EQ(loadObjectFile(stream, rom), loadReadError);
+    EXPECT_EQ(loadObjectFile(stream, rom), row.outcome);
+    if (row.outcome != loadReadError) {
+      EXPECT_TRUE(imageHolds(rom, row.cells));
+    }
     std::fclose(stream);
   }
 }
@@ -131,8 +147,8 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
     std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
     text += line;
   }
-  for (const std::size_t offset : {std::size_t{0}, std::size_t{1},
-                                   std::size_t{loaderReadAlignment + 7}}) {
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{1}, std::size_t{loaderReadAlignment + 7}}) {
     SCOPED_TRACE(offset);
     std::FILE *file = fileHolding(text, offset);
     ASSERT_NE(file, nullptr);
@@ -141,9 +157,8 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
     RecordedReads recorded{streamSource(file), {}};
     EXPECT_EQ(recorded.inner.startOffset, offset);
     RomImage rom{};
-    EXPECT_EQ(loadFromSource({readAndRecord, &recorded,
-                              recorded.inner.startOffset},
-                             rom),
+    EXPECT_EQ(loadFromSource(
+                  {readAndRecord, &recorded, recorded.inner.startOffset}, rom),
               loadOk);
     std::fclose(file);
     ASSERT_GE(recorded.sizes.size(), 3U);

@@ -181,10 +181,10 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
   }
 }
 
-// Lines of 998 to 1001 bytes and long runs of blanks, ending 0 to 200
-// bytes before the edge where a whole window no longer fits in the buffer
-// and the loop stops flagging line feeds ahead; the source gives exactly
-// one first-read block a read, so that edge falls at known offsets.
+// Lines of 998 to 1001 bytes and long runs of blanks, ending at each of the
+// 0 to 200 bytes before the edge where a whole window no longer fits in the
+// buffer and the loop stops flagging line feeds ahead; the source gives
+// exactly one first-read block a read, so that edge falls at known offsets.
 TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
   std::mt19937 random(53);
   const std::size_t edge = loaderFirstReadBlock - loaderMaxPiece;
@@ -196,7 +196,7 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
       std::string(2 * loaderMaxPiece, ' ') + "S1040001CD00\n",
   };
   for (const std::string &longLine : longLines) {
-    for (std::size_t before = 0; before <= 200; before += 7) {
+    for (std::size_t before = 0; before <= 200; ++before) {
       SCOPED_TRACE(::testing::Message()
                    << longLine.size() << "-byte line, " << before);
       std::string text;
@@ -206,7 +206,7 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
       }
       text += "S0" + std::string(edge - before - text.size() - 3, 'x') + "\n";
       text += longLine;
-      while (text.size() < 2 * loaderReadBlock) {
+      while (text.size() < loaderFirstReadBlock + 4 * loaderMaxPiece) {
         text += record(1, random() % 0xFF00, 32, random, false, "\n");
       }
       const Loaded reference = loadFromFile(text, referenceLoad);
@@ -312,12 +312,18 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
   } rows[] = {
       {"common records", common, false, {}},
       {"blank in front", common + " S1050000ABCD00\n" + common, false, {2}},
-      {"run up to the end of the image", common + " S105FFFEABCD00\n", false,
+      {"run up to the end of the image",
+       common + " S105FFFEABCD00\n",
+       false,
        {2}},
-      {"run past the end of the image", common + " S105FFFFABCD00\n", false,
+      {"run past the end of the image",
+       common + " S105FFFFABCD00\n",
+       false,
        {}},
       {"no data", common + " S1030000FC\n S1000000\n" + common, false, {}},
-      {"run up to the end of the input", "S1050000ABCD00\nS1050000ABCD", true,
+      {"run up to the end of the input",
+       "S1050000ABCD00\nS1050000ABCD",
+       true,
        {2, 2}},
       {"run up to the end of the image and input", "S105FFFEABCD", true, {2}},
   };

@@ -30,7 +30,7 @@ bool cpuHasAvx2() {
 #if defined(KESTRO_GLIBC_X86_FEATURES)
   // What the C library found at start-up: libgcc's own CPU model would run
   // its CPUID queries again, each an exit to the hypervisor in a virtual
-  // machine, a few per cent of a typical run there.
+  // machine.
   return CPU_FEATURE_ACTIVE(AVX2);
 #else
   // Reads the CPU model libgcc fills in at start-up; no cached copy, whose
