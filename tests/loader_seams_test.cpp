@@ -847,9 +847,10 @@ TEST(LoaderSeams, OpenPipeNeverStallsOnceTheEndIsDecided) {
                           PipeReading{.keepOpen = true, .toolStream = true});
     for (const auto &[how, reading] : readings) {
       const PipeLoaded piped = loadThroughPipe(text, plan, reading);
-      EXPECT_FALSE(piped.writerGaveUp)
-          << how << ": the load waited for the writer to close its end";
       EXPECT_TRUE(sameLoad(reference, piped.loaded)) << how;
+      // Each stall costs the writer's patience: one is enough.
+      ASSERT_FALSE(piped.writerGaveUp)
+          << how << ": the load waited for the writer to close its end";
     }
   }
 }
