@@ -301,8 +301,10 @@ std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
 // path.
 TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
   std::string common;
+  std::string lowercase; // letters in the count, the address and the data
   while (common.size() < 3 * loaderMaxPiece) {
     common += "S1050000ABCD00\n";
+    lowercase += "S10ecafe00112233445566778899aabbcc\n";
   }
   const struct {
     const char *name;
@@ -311,6 +313,7 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
     std::vector<std::size_t> runs;
   } rows[] = {
       {"common records", common, false, {}},
+      {"common records in lowercase", lowercase, false, {}},
       {"blank in front", common + " S1050000ABCD00\n" + common, false, {2}},
       {"run up to the end of the image",
        common + " S105FFFEABCD00\n",
