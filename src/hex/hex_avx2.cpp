@@ -46,7 +46,6 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
                                 char *out) {
-  const char gap = upperGap;
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const auto *in = reinterpret_cast<const __m256i *>(cells);
   std::size_t word = 0;
@@ -56,8 +55,10 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
     const __m256i low = _mm256_and_si256(bytes, nibble);
     // Per 128-bit half: first holds words 0, 1 (4, 5), second 2, 3 (6, 7).
-    const __m256i first = spellNibbles32(_mm256_unpacklo_epi8(high, low), gap);
-    const __m256i second = spellNibbles32(_mm256_unpackhi_epi8(high, low), gap);
+    const __m256i first =
+        spellNibbles32(_mm256_unpacklo_epi8(high, low), upperGap);
+    const __m256i second =
+        spellNibbles32(_mm256_unpackhi_epi8(high, low), upperGap);
     const __m128i lines[4] = {_mm256_castsi256_si128(first),
                               _mm256_castsi256_si128(second),
                               _mm256_extracti128_si256(first, 1),
@@ -76,7 +77,6 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
 KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
                                   std::size_t outStride, char *out,
                                   unsigned *sums) {
-  const char gap = lowerGap;
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     const __m128i bytes = gatherStride4(cells);
@@ -87,7 +87,7 @@ KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
         _mm256_srli_epi16(wide, 4),
         _mm256_slli_epi16(_mm256_and_si256(wide, _mm256_set1_epi16(0x0F)), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-                        spellNibbles32(nibbles, gap));
+                        spellNibbles32(nibbles, lowerGap));
     sums[group] = byteSum(bytes);
   }
 }
