@@ -140,21 +140,24 @@ KESTRO_LOOP_INLINE std::size_t lineFeedFrom(const char *piece,
                             : loaderMaxPiece;
 }
 
-// A piece with a whole window and its first line feed at `lineFeed`, or
-// past the next 128 bytes or more when lineFeed is loaderMaxPiece: a common
+// A piece with a whole window: its first line feed flagged at `lineFeed`,
+// or, without `flagged`, not within the next 128 bytes or more. A common
 // record's line feed is then looked for only past its run (nothing flags
-// the bytes of a long run). Any other piece goes to the exact path.
-template <class Codec>
+// the bytes of a long run). Any other piece goes to the exact path. Apart,
+// so that the flagged one, the common case, has no test of which it is.
+template <class Codec, bool flagged>
 KESTRO_LOOP_INLINE LineResult wholePiece(const char *piece,
                                          std::size_t lineFeed, RomImage &rom,
                                          DecodeFunction decode,
                                          std::size_t &length) {
   Run run{};
-  if (parseCommonRecord<Codec>(piece, rom, run)) {
+  // The flagged line feed inside the window, for pieceLength() to see.
+  if ((!flagged || lineFeed < loaderMaxPiece) &&
+      parseCommonRecord<Codec>(piece, rom, run)) {
     if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
       return LineResult::syntaxError;
     }
-    if (lineFeed == loaderMaxPiece) {
+    if constexpr (!flagged) {
       lineFeed = lineFeedFrom(
           piece, static_cast<std::size_t>(run.digits - piece) + 2 * run.n);
     }
@@ -194,21 +197,32 @@ KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
       base += block;
       flags = Codec::lineFeeds(text + base);
     }
-    // A line feed less than 192 bytes on, inside the window; or none known.
-    const std::size_t lineFeed =
-        flags != 0
-            ? base + static_cast<std::size_t>(std::countr_zero(flags)) - offset
-            : loaderMaxPiece;
     std::size_t length = 0;
-    result = wholePiece<Codec>(text + offset, lineFeed, rom, decode, length);
-    if (result != LineResult::next) {
-      done = offset;
-      return result;
+    if (flags != 0) {
+      // A line feed less than 192 bytes on: inside the window.
+      const std::size_t lineFeed =
+          base + static_cast<std::size_t>(std::countr_zero(flags)) - offset;
+      result =
+          wholePiece<Codec, true>(text + offset, lineFeed, rom, decode, length);
+      if (result != LineResult::next) {
+        done = offset;
+        return result;
+      }
+      offset += length;
+      if (length == lineFeed + 1) {
+        flags &= flags - 1; // the piece ended at that line feed
+        continue;
+      }
+    } else {
+      result = wholePiece<Codec, false>(text + offset, loaderMaxPiece, rom,
+                                        decode, length);
+      if (result != LineResult::next) {
+        done = offset;
+        return result;
+      }
+      offset += length;
     }
-    offset += length;
-    if (length == lineFeed + 1) {
-      flags &= flags - 1; // the piece ended at that line feed
-    } else if (offset < wholeStarts) {
+    if (offset < wholeStarts) {
       base = offset;
       flags = Codec::lineFeeds(text + base);
     }
