@@ -306,14 +306,31 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
     common += "S1050000ABCD00\n";
     lowercase += "S10ecafe00112233445566778899aabbcc\n";
   }
+  // Longer than the line feeds flagged ahead: its own line feed is looked
+  // for past its run.
+  const std::string longRecord = "S3FF00000000" + std::string(502, '0') + "\n";
+  const std::string afterLong = common + longRecord + "S1050000ABCD00\n";
   const struct {
     const char *name;
     std::string text;
     bool atEnd;
     std::vector<std::size_t> runs;
+    // The loop handles the pieces that start before this, else all.
+    std::size_t bound = 0;
   } rows[] = {
       {"common records", common, false, {}},
       {"common records in lowercase", lowercase, false, {}},
+      {"common records after long ones",
+       common + longRecord + longRecord + common,
+       false,
+       {}},
+      // The line feeds flagged anew after the long record, for the last
+      // piece the loop takes with a whole window too.
+      {"the last piece, after a long record",
+       afterLong + common,
+       false,
+       {},
+       afterLong.size() - 14},
       {"blank in front", common + " S1050000ABCD00\n" + common, false, {2}},
       {"run up to the end of the image",
        common + " S105FFFEABCD00\n",
@@ -340,8 +357,8 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
       decodedRuns.clear();
       RomImage rom{};
       std::size_t done = 0;
-      set.loop(held.data(), row.text.size(), held.size(), rom, countingDecode,
-               done);
+      set.loop(held.data(), row.bound != 0 ? row.bound : row.text.size(),
+               held.size(), rom, countingDecode, done);
       EXPECT_EQ(decodedRuns, row.runs);
     }
   }
