@@ -13,12 +13,12 @@
 #error "OUTPUTS must name the folder of the nine files"
 #endif
 
-#define EMBED(symbol, file)                                                   \
-  __asm__(".section .rodata\n"                                                \
-          ".balign 64\n" #symbol "_start:\n"                                  \
-          ".incbin \"" OUTPUTS "/" file "\"\n" #symbol "_end:\n"              \
-          ".previous\n");                                                     \
-  extern const char symbol##_start[] __asm__(#symbol "_start");               \
+#define EMBED(symbol, file)                                                    \
+  __asm__(".section .rodata\n"                                                 \
+          ".balign 64\n" #symbol "_start:\n"                                   \
+          ".incbin \"" OUTPUTS "/" file "\"\n" #symbol "_end:\n"               \
+          ".previous\n");                                                      \
+  extern const char symbol##_start[] __asm__(#symbol "_start");                \
   extern const char symbol##_end[] __asm__(#symbol "_end");
 
 EMBED(rom, "rom.dat")

@@ -5,6 +5,7 @@
 // include its read() calls from the page cache.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "hex/hex.hpp"
 #include "image/rom_image.hpp"
+#include "isa/instruction_sets.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"
@@ -102,9 +104,9 @@ RomImage randomImage() {
 
 void BM_FormatRomDat(benchmark::State &state) {
   const RomImage rom = randomImage();
-  static kestro::RomDatText text;
+  static std::array<char, kestro::romDatBytes> text;
   for (auto _ : state) {
-    kestro::formatRomDat(rom, text);
+    kestro::formatRomDatWords(rom, 0, rom.size() / 4, text.data());
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -130,21 +132,21 @@ void BM_FormatLanes(benchmark::State &state) {
 }
 BENCHMARK(BM_FormatLanes)->Arg(0x1000)->Arg(0x10000);
 
-// Variant `state.range(0)` of hexVariants(), or nullptr (and the run
+// Entry `state.range(0)` of instructionSets(), or nullptr (and the run
 // skipped) when this build or CPU lacks it.
-const kestro::HexVariant *hexVariant(benchmark::State &state) {
+const kestro::InstructionSet *hexVariant(benchmark::State &state) {
   const auto index = static_cast<std::size_t>(state.range(0));
-  if (index >= kestro::hexVariants().size()) {
+  if (index >= kestro::instructionSets().size()) {
     state.SkipWithError("variant not in this build or CPU");
     return nullptr;
   }
-  state.SetLabel(kestro::hexVariants()[index].name);
-  return &kestro::hexVariants()[index];
+  state.SetLabel(kestro::instructionSets()[index].name);
+  return &kestro::instructionSets()[index];
 }
 
 // Runs of 250 bytes, as in 250-byte S3 records.
 void BM_HexDecode250(benchmark::State &state) {
-  const kestro::HexVariant *variant = hexVariant(state);
+  const kestro::InstructionSet *variant = hexVariant(state);
   if (variant == nullptr) {
     return;
   }
@@ -164,15 +166,14 @@ BENCHMARK(BM_HexDecode250)->DenseRange(0, 2);
 
 // The whole rom.dat text.
 void BM_HexSpellWords(benchmark::State &state) {
-  const kestro::HexVariant *variant = hexVariant(state);
+  const kestro::InstructionSet *variant = hexVariant(state);
   if (variant == nullptr) {
     return;
   }
   const RomImage rom = randomImage();
-  static kestro::RomDatText text;
+  static std::array<char, kestro::romDatBytes> text;
   for (auto _ : state) {
-    variant->spellWords(rom.data(), rom.size() / 4, kestro::LetterCase::upper,
-                        text.data());
+    variant->spellWords(rom.data(), rom.size() / 4, text.data());
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

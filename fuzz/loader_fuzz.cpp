@@ -1,9 +1,11 @@
 // libFuzzer harness: the first bytes of the input choose a start offset into
-// a file and a chunk plan (the most each read delivers), the rest is the
-// file from that offset. Loaded through the plan, by a parse loop variant
+// a file, a chunk plan (the most each read delivers) and the reader's block
+// sizes, the tool's or small ones that bring first reads, growth, carries
+// and top-ups into inputs of a few KiB; the rest is the file from that
+// offset. Loaded through the plan with those blocks, by the instruction set
 // the plan's seed picks, the file must give outcome 0, 1 or 2, the same
-// outcome and image as the tool's own reads of it, and the same as the plain
-// reference loader.
+// outcome and image as the tool's own reads of it, and the same as the
+// plain reference loader.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,33 +22,50 @@ namespace {
 
 using kestro::loaderMaxPiece;
 using kestro::loaderReadAlignment;
-using kestro::loaderReadBlock;
+using kestro::ReadBlocks;
 
 // Large images live outside the stack; one temporary file is reused.
 kestro::RomImage planned;
 kestro::RomImage whole;
 kestro::RomImage reference;
 
-// The bytes before the file: offset low, offset high, plan kind, plan seed.
-constexpr std::size_t headerBytes = 4;
+// The bytes before the file: offset low, offset high, plan kind, plan seed,
+// and two that choose the blocks.
+constexpr std::size_t headerBytes = 6;
 
-// Sizes on both sides of the reader's edges.
-constexpr std::array<std::size_t, 14> edgeSizes = {
-    1,
-    2,
-    3,
-    loaderMaxPiece - 2,
-    loaderMaxPiece - 1,
-    loaderMaxPiece,
-    loaderMaxPiece + 1,
-    loaderMaxPiece + 2,
-    loaderReadAlignment - 1,
-    loaderReadAlignment,
-    loaderReadAlignment + 1,
-    loaderReadBlock - 1,
-    loaderReadBlock,
-    loaderReadBlock + 1,
-};
+// Byte 4 of 0: the tool's blocks. Else bits 0-5 give the first-read block
+// (1 to 64), bits 6-7 the alignment; byte 5 bits 0-3 how much larger the
+// block is, bits 4-6 the number of first reads, bit 7 makes both sizes 41
+// times larger (past a piece).
+ReadBlocks chooseBlocks(std::uint8_t sizes, std::uint8_t growth) {
+  if (sizes == 0) {
+    return kestro::toolReadBlocks;
+  }
+  constexpr std::array<std::size_t, 4> alignments = {1, 16, 512,
+                                                     loaderReadAlignment};
+  const std::size_t scale = (growth & 0x80U) != 0 ? 41 : 1;
+  const std::size_t firstBlock = (1 + (sizes & 0x3FU)) * scale;
+  return {firstBlock + (growth & 0x0FU) * scale, firstBlock,
+          (growth >> 4U) & 0x07U, alignments[sizes >> 6U]};
+}
+
+// Sizes on both sides of the reader's edges with `blocks`; none below 1.
+std::array<std::size_t, 17> edgeSizes(const ReadBlocks &blocks) {
+  std::array<std::size_t, 17> sizes = {1, 2, 3};
+  std::size_t next = 3;
+  for (const std::size_t edge :
+       {loaderMaxPiece, blocks.alignment, blocks.firstBlock, blocks.block}) {
+    const std::size_t reach = edge == loaderMaxPiece ? 2 : 1;
+    for (std::size_t size = edge > reach ? edge - reach : 1;
+         size <= edge + reach; ++size) {
+      sizes[next++] = size;
+    }
+  }
+  while (next < sizes.size()) { // an edge too close to 0 for its reach
+    sizes[next++] = 1;
+  }
+  return sizes;
+}
 
 // Distances from a line's start at which a line-relative plan ends reads:
 // where the reader cuts or carries over that line's first piece.
@@ -74,11 +93,12 @@ struct Plan {
 };
 
 // Kind 0: every read takes all the room offered, as the tool's reads do.
-// Kinds 1..127: `kind` % 8 + 1 sizes, each an edge size or any size up to
-// three pieces, from a small generator seeded with `seed`. Kinds 128..255:
-// each read ends a distance from lineEdges past the start of the next
-// line, `kind` % 8 + 1 such distances chosen the same way.
-void choosePlan(std::uint8_t kind, std::uint8_t seed, Plan &plan) {
+// Kinds 1..127: `kind` % 8 + 1 sizes, each an edge size of `blocks` or any
+// size up to three pieces, from a small generator seeded with `seed`.
+// Kinds 128..255: each read ends a distance from lineEdges past the start
+// of the next line, `kind` % 8 + 1 such distances chosen the same way.
+void choosePlan(std::uint8_t kind, std::uint8_t seed, const ReadBlocks &blocks,
+                Plan &plan) {
   plan.next = 0;
   plan.lineRelative = kind >= 128;
   if (kind == 0) {
@@ -86,6 +106,7 @@ void choosePlan(std::uint8_t kind, std::uint8_t seed, Plan &plan) {
     plan.count = 1;
     return;
   }
+  const auto edges = edgeSizes(blocks);
   std::uint32_t state = (std::uint32_t{kind} << 8 | seed) * 0x9E3779B1U;
   plan.count = kind % plan.sizes.size() + 1;
   for (std::size_t i = 0; i < plan.count; ++i) {
@@ -96,7 +117,7 @@ void choosePlan(std::uint8_t kind, std::uint8_t seed, Plan &plan) {
       plan.sizes[i] = lineEdges[value % lineEdges.size()];
     } else {
       plan.sizes[i] = (value & 1U) != 0
-                          ? edgeSizes[(value >> 1) % edgeSizes.size()]
+                          ? edges[(value >> 1) % edges.size()]
                           : 1 + (value >> 1) % (3 * loaderMaxPiece);
     }
   }
@@ -164,8 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   size -= taken;
   const std::size_t offset =
       (header[0] | std::size_t{header[1]} << 8) % (loaderReadAlignment + 1);
+  const ReadBlocks blocks = chooseBlocks(header[4], header[5]);
   Plan plan{};
-  choosePlan(header[2], header[3], plan);
+  choosePlan(header[2], header[3], blocks, plan);
 
   // The file: `offset` bytes that are never read, then the input.
   std::FILE *file = stream();
@@ -193,10 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.file = data;
   plan.fileSize = size;
   plan.position = 0;
-  const auto variants = kestro::loaderVariants();
+  const auto variants = kestro::instructionSets();
   const int outcome =
       kestro::loadFromSource({readByPlan, &plan, offset}, planned,
-                             variants[header[3] % variants.size()]);
+                             variants[header[3] % variants.size()], blocks);
   if (outcome < 0 || outcome > 2) {
     fail("outcome outside 0..2");
   }

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "hex/hex.hpp"
+#include "isa/instruction_sets.hpp"
 
 namespace kestro {
 namespace {
 
 constexpr RomCell untouched = 0xA5;
 constexpr char outGuard = '#';
-constexpr LetterCase bothCases[] = {LetterCase::upper, LetterCase::lower};
 
-const HexVariant &plain() { return hexVariants().front(); }
+const InstructionSet &plain() { return instructionSets().front(); }
 
 // A hexadecimal digit as the C library reads one (0x80 and above are none).
 bool isDigitByte(int c) {
@@ -61,14 +61,14 @@ struct Decoded {
 
 // `digits` is exactly 2n long, so a read past it is out of bounds for the
 // sanitizers.
-Decoded decode(const HexVariant &variant, const std::vector<char> &digits) {
+Decoded decode(const InstructionSet &variant, const std::vector<char> &digits) {
   const std::size_t n = digits.size() / 2;
   Decoded result{0, std::vector<RomCell>(n + 16, untouched)};
   result.stored = variant.decode(digits.data(), n, result.cells.data());
   return result;
 }
 
-::testing::AssertionResult sameDecoding(const HexVariant &variant,
+::testing::AssertionResult sameDecoding(const InstructionSet &variant,
                                         const std::vector<char> &digits) {
   const Decoded want = decode(plain(), digits);
   const Decoded got = decode(variant, digits);
@@ -95,11 +95,11 @@ std::vector<RomCell> randomCells(std::mt19937 &random, std::size_t count) {
   return cells;
 }
 
-std::string spellWords(const HexVariant &variant,
-                       const std::vector<RomCell> &cells, LetterCase letters) {
+std::string spellWords(const InstructionSet &variant,
+                       const std::vector<RomCell> &cells) {
   const std::size_t words = cells.size() / 4;
   std::string out(9 * words + 32, outGuard);
-  variant.spellWords(cells.data(), words, letters, out.data());
+  variant.spellWords(cells.data(), words, out.data());
   return out;
 }
 
@@ -108,10 +108,9 @@ struct Spelt {
   std::string text; // 32 digits and a guard beyond
 };
 
-Spelt spellStride4(const HexVariant &variant, const RomCell *cells,
-                   LetterCase letters) {
+Spelt spellStride4(const InstructionSet &variant, const RomCell *cells) {
   Spelt result{0, std::string(64, outGuard)};
-  variant.spellStride4(cells, 1, letters, 32, result.text.data(), &result.sum);
+  variant.spellStride4(cells, 1, 32, result.text.data(), &result.sum);
   return result;
 }
 
@@ -122,41 +121,14 @@ struct SpeltGroups {
   std::string text;
 };
 
-SpeltGroups spellGroups(const HexVariant &variant, const RomCell *cells,
-                        std::size_t groups, std::size_t outStride,
-                        LetterCase letters) {
+SpeltGroups spellGroups(const InstructionSet &variant, const RomCell *cells,
+                        std::size_t groups, std::size_t outStride) {
   SpeltGroups result{std::vector<unsigned>(groups + 1, 0xDEAD),
                      std::string(groups * outStride + 32, outGuard)};
-  variant.spellStride4(cells, groups, letters, outStride, result.text.data(),
+  variant.spellStride4(cells, groups, outStride, result.text.data(),
                        result.sums.data());
   return result;
 }
-
-const char *caseName(LetterCase letters) {
-  return letters == LetterCase::upper ? "upper" : "lower";
-}
-
-TEST(HexVariants, ToolUsesTheLastVariant) {
-  ASSERT_FALSE(hexVariants().empty());
-  EXPECT_STREQ(plain().name, "plain");
-  EXPECT_EQ(&hexCodec(), &hexVariants().back());
-}
-
-#if defined(KESTRO_SIMD) && defined(__x86_64__)
-// Guards the comparisons below against a build that silently lost its
-// vector variants and compares the plain one with itself.
-TEST(HexVariants, X86BuildHasItsVectorVariants) {
-  std::vector<std::string> names;
-  for (const HexVariant &variant : hexVariants()) {
-    names.emplace_back(variant.name);
-  }
-  std::vector<std::string> want = {"plain", "sse2"};
-  if (__builtin_cpu_supports("avx2")) {
-    want.emplace_back("avx2");
-  }
-  EXPECT_EQ(names, want);
-}
-#endif
 
 TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
   for (int high = 0; high < 256; ++high) {
@@ -235,61 +207,55 @@ TEST(HexPlain, DecodeStopsAtTheFirstBadPair) {
   }
 }
 
+// rom.dat's words in uppercase, the lane files' digits in lowercase.
 TEST(HexPlain, SpellsAsPrintfDoes) {
   std::mt19937 random(3);
   const std::vector<RomCell> cells = randomCells(random, 256);
-  for (const LetterCase letters : bothCases) {
-    SCOPED_TRACE(caseName(letters));
-    const char *format = letters == LetterCase::upper ? "%02X" : "%02x";
-    std::string words;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      char pair[3];
-      std::snprintf(pair, sizeof pair, format, unsigned{cells[i]});
-      words += pair;
-      if (i % 4 == 3) {
-        words += '\n';
-      }
+  std::string words;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", unsigned{cells[i]});
+    words += pair;
+    if (i % 4 == 3) {
+      words += '\n';
     }
-    EXPECT_EQ(spellWords(plain(), cells, letters),
-              words + std::string(32, outGuard));
-
-    for (std::size_t first = 0; first + 64 <= cells.size(); first += 3) {
-      std::string digits;
-      unsigned sum = 0;
-      for (std::size_t j = 0; j < 16; ++j) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, format,
-                      unsigned{cells[first + 4 * j]});
-        digits += pair;
-        sum += cells[first + 4 * j];
-      }
-      const Spelt spelt = spellStride4(plain(), &cells[first], letters);
-      EXPECT_EQ(spelt.text, digits + std::string(32, outGuard));
-      EXPECT_EQ(spelt.sum, sum);
-    }
-
-    // Several groups in one call: each as spelt alone, at its stride, the
-    // bytes between them and the sum past the last untouched.
-    constexpr std::size_t stride = 44;
-    const std::size_t groups = (cells.size() - 3) / 64;
-    const SpeltGroups spelt =
-        spellGroups(plain(), &cells[3], groups, stride, letters);
-    for (std::size_t g = 0; g < groups; ++g) {
-      const Spelt alone = spellStride4(plain(), &cells[3 + 64 * g], letters);
-      EXPECT_EQ(spelt.text.substr(g * stride, 32), alone.text.substr(0, 32));
-      EXPECT_EQ(spelt.text.substr(g * stride + 32, stride - 32),
-                std::string(stride - 32, outGuard));
-      EXPECT_EQ(spelt.sums[g], alone.sum);
-    }
-    EXPECT_EQ(spelt.sums[groups], 0xDEADu);
   }
+  EXPECT_EQ(spellWords(plain(), cells), words + std::string(32, outGuard));
+
+  for (std::size_t first = 0; first + 64 <= cells.size(); first += 3) {
+    std::string digits;
+    unsigned sum = 0;
+    for (std::size_t j = 0; j < 16; ++j) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02x", unsigned{cells[first + 4 * j]});
+      digits += pair;
+      sum += cells[first + 4 * j];
+    }
+    const Spelt spelt = spellStride4(plain(), &cells[first]);
+    EXPECT_EQ(spelt.text, digits + std::string(32, outGuard));
+    EXPECT_EQ(spelt.sum, sum);
+  }
+
+  // Several groups in one call: each as spelt alone, at its stride, the
+  // bytes between them and the sum past the last untouched.
+  constexpr std::size_t stride = 44;
+  const std::size_t groups = (cells.size() - 3) / 64;
+  const SpeltGroups spelt = spellGroups(plain(), &cells[3], groups, stride);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const Spelt alone = spellStride4(plain(), &cells[3 + 64 * g]);
+    EXPECT_EQ(spelt.text.substr(g * stride, 32), alone.text.substr(0, 32));
+    EXPECT_EQ(spelt.text.substr(g * stride + 32, stride - 32),
+              std::string(stride - 32, outGuard));
+    EXPECT_EQ(spelt.sums[g], alone.sum);
+  }
+  EXPECT_EQ(spelt.sums[groups], 0xDEADu);
 }
 
 // Each vector variant against the plain one.
 class EveryVariant : public ::testing::TestWithParam<std::size_t> {
 protected:
-  [[nodiscard]] const HexVariant &variant() const {
-    return hexVariants()[GetParam()];
+  [[nodiscard]] const InstructionSet &variant() const {
+    return instructionSets()[GetParam()];
   }
 };
 
@@ -342,11 +308,8 @@ TEST_P(EveryVariant, SpellsWordsAsPlainDoes) {
   std::mt19937 random(31);
   for (std::size_t words = 0; words <= 300; ++words) {
     const std::vector<RomCell> cells = randomCells(random, 4 * words);
-    for (const LetterCase letters : bothCases) {
-      ASSERT_EQ(spellWords(variant(), cells, letters),
-                spellWords(plain(), cells, letters))
-          << words << " words, " << caseName(letters);
-    }
+    ASSERT_EQ(spellWords(variant(), cells), spellWords(plain(), cells))
+        << words << " words";
   }
 }
 
@@ -355,32 +318,30 @@ TEST_P(EveryVariant, SpellsEveryFourthCellAsPlainDoes) {
   for (int round = 0; round < 200; ++round) {
     const std::vector<RomCell> cells = randomCells(random, 256 + 64);
     for (std::size_t first = 0; first + 64 <= cells.size(); first += 5) {
-      for (const LetterCase letters : bothCases) {
-        const Spelt want = spellStride4(plain(), &cells[first], letters);
-        const Spelt got = spellStride4(variant(), &cells[first], letters);
-        ASSERT_EQ(got.text, want.text) << first << ' ' << caseName(letters);
-        ASSERT_EQ(got.sum, want.sum) << first << ' ' << caseName(letters);
-      }
+      const Spelt want = spellStride4(plain(), &cells[first]);
+      const Spelt got = spellStride4(variant(), &cells[first]);
+      ASSERT_EQ(got.text, want.text) << first;
+      ASSERT_EQ(got.sum, want.sum) << first;
     }
     // Many groups in one call, as the lane writer makes it.
     const std::size_t groups = round % 5;
-    for (const LetterCase letters : bothCases) {
-      const SpeltGroups want =
-          spellGroups(plain(), cells.data() + round % 7, groups, 44, letters);
-      const SpeltGroups got =
-          spellGroups(variant(), cells.data() + round % 7, groups, 44, letters);
-      ASSERT_EQ(got.text, want.text) << groups << ' ' << caseName(letters);
-      ASSERT_EQ(got.sums, want.sums) << groups << ' ' << caseName(letters);
-    }
+    const SpeltGroups want =
+        spellGroups(plain(), cells.data() + round % 7, groups, 44);
+    const SpeltGroups got =
+        spellGroups(variant(), cells.data() + round % 7, groups, 44);
+    ASSERT_EQ(got.text, want.text) << groups;
+    ASSERT_EQ(got.sums, want.sums) << groups;
   }
 }
 
 // None in a build without vector variants.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryVariant);
 INSTANTIATE_TEST_SUITE_P(Hex, EveryVariant,
-                         ::testing::Range(std::size_t{1}, hexVariants().size()),
+                         ::testing::Range(std::size_t{1},
+                                          instructionSets().size()),
                          [](const ::testing::TestParamInfo<std::size_t> &info) {
-                           return std::string(hexVariants()[info.param].name);
+                           return std::string(
+                               instructionSets()[info.param].name);
                          });
 
 } // namespace

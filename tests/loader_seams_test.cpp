@@ -1,11 +1,11 @@
 // The reader at its seams. The loader is fed through scripted chunk plans
 // (the most each read delivers) from a regular file at many start offsets,
-// so the page placement moves, and through a pipe, and compared with the
-// reference loader, outcome and every cell, on every case of the loader
-// table and on generated inputs. Then the edges one at a time: a long line
-// cut near the end of a read, a pipe kept open after the end, a short
-// header at the end of a file, and the library's promises on streams,
-// signals and repeated runs.
+// so the page placement moves, and through a pipe, with the tool's block
+// sizes and with small ones, and compared with the reference loader,
+// outcome and every cell, on every case of the loader table and on
+// generated inputs. Then the edges one at a time: a long line cut near the
+// end of a read, a pipe kept open after the end, a short header at the end
+// of a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include "interrupting_signal.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
+#include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 #include "tool_runner.hpp"
@@ -40,11 +41,8 @@ namespace kestro::test {
 namespace {
 
 constexpr std::size_t piece = loaderMaxPiece;
+// The tool's page, for inputs that only need to be a few pages long.
 constexpr std::size_t page = loaderReadAlignment;
-constexpr std::size_t block = loaderReadBlock;
-constexpr std::size_t firstBlock = loaderFirstReadBlock;
-// The first read of the full block.
-constexpr std::size_t growRead = loaderFirstReads;
 
 // Under an emulator each input runs under every fourth plan only, a
 // different share for each input.
@@ -56,21 +54,27 @@ std::string padded(std::string_view line, std::size_t width, char fill) {
   return text;
 }
 
-// Sizes on both sides of each of the reader's edges.
-std::vector<std::size_t> edgeSizes() {
+// Sizes on both sides of each of the reader's edges with `blocks`.
+std::vector<std::size_t> edgeSizes(const ReadBlocks &blocks) {
   std::vector<std::size_t> sizes = {1, 2, 3};
-  for (const std::size_t edge : {piece, page, firstBlock, block}) {
+  for (const std::size_t edge :
+       {piece, blocks.alignment, blocks.firstBlock, blocks.block}) {
     const std::size_t reach = edge == piece ? 2 : 1;
     for (std::size_t size = edge - reach; size <= edge + reach; ++size) {
-      sizes.push_back(size);
+      if (size > 3 &&
+          std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+        sizes.push_back(size);
+      }
     }
   }
   return sizes;
 }
 
-std::vector<ChunkPlan> chunkPlans() {
+std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
+  const std::size_t page = blocks.alignment;
+  const std::size_t block = blocks.block;
   std::vector<ChunkPlan> plans = {{"whole room", {wholeRoom}}};
-  for (const std::size_t size : edgeSizes()) {
+  for (const std::size_t size : edgeSizes(blocks)) {
     plans.push_back({std::to_string(size), {size}});
   }
   const std::vector<ChunkPlan> mixed = {
@@ -85,7 +89,7 @@ std::vector<ChunkPlan> chunkPlans() {
   plans.insert(plans.end(), mixed.begin(), mixed.end());
   // Random plans: half the sizes at an edge, the others anywhere up to a
   // few pieces.
-  const std::vector<std::size_t> edges = edgeSizes();
+  const std::vector<std::size_t> edges = edgeSizes(blocks);
   std::mt19937 random(15);
   for (int n = 0; n < 12; ++n) {
     ChunkPlan plan{"random " + std::to_string(n), {}};
@@ -113,9 +117,11 @@ std::size_t readsToCover(const ChunkPlan &plan, std::size_t size,
 
 // Start offsets into the file: the page placement of the first read moves
 // with them.
-constexpr std::size_t startOffsets[] = {
-    0,         1,        2,        3,        piece - 1, piece,
-    piece + 1, page / 2, page - 2, page - 1, page};
+std::vector<std::size_t> startOffsets(const ReadBlocks &blocks) {
+  const std::size_t page = blocks.alignment;
+  return {0,         1,        2,        3,        piece - 1, piece,
+          piece + 1, page / 2, page - 2, page - 1, page};
+}
 
 struct Input {
   std::string name;
@@ -139,9 +145,12 @@ struct Comparison {
 
 // Each input from a file under each plan that needs at most 3000 reads for
 // it, at start offset 0 and at one other, a different one per plan.
-void compareUnderFilePlans(const std::vector<Input> &inputs) {
-  const std::vector<ChunkPlan> plans = chunkPlans();
-  constexpr std::size_t offsetCount = std::size(startOffsets);
+void compareUnderFilePlans(const std::vector<Input> &inputs,
+                           const ReadBlocks &blocks) {
+  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
+  const std::vector<std::size_t> startOffsets =
+      ::kestro::test::startOffsets(blocks);
+  const std::size_t offsetCount = startOffsets.size();
   Comparison comparison;
   for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
     const Input &input = inputs[i];
@@ -161,8 +170,10 @@ void compareUnderFilePlans(const std::vector<Input> &inputs) {
            {std::size_t{0}, 1 + (i + j) % (offsetCount - 1)}) {
         const std::string how =
             "plan " + plan.name + ", offset " + std::to_string(startOffsets[o]);
-        comparison.check(reference, loadByPlan(files[o], startOffsets[o], plan),
-                         input, how);
+        comparison.check(
+            reference,
+            loadByPlan(files[o], startOffsets[o], plan, nullptr, blocks), input,
+            how);
       }
     }
     for (std::FILE *file : files) {
@@ -209,22 +220,28 @@ bool referenceReadsPastEnd(std::string_view bytes) {
 
 // Each input through a pipe under each plan that writes at most 300 chunks
 // for it; every other plan keeps the pipe open after its last chunk where
-// the end is decided without the close.
-void compareUnderPipePlans(const std::vector<Input> &inputs) {
-  const std::vector<ChunkPlan> plans = chunkPlans();
+// the end is decided without the close. Reads shorter than a piece take a
+// handover between the threads each: with those blocks each input runs
+// under every fifth plan only, a different share for each input.
+void compareUnderPipePlans(const std::vector<Input> &inputs,
+                           const ReadBlocks &blocks) {
+  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
+  const std::size_t stride =
+      planStride() * (blocks.block < loaderMaxPiece ? 5 : 1);
   Comparison comparison;
   for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
     const Input &input = inputs[i];
     const Loaded reference = loadFromFile(input.bytes, referenceLoad);
     const bool decidedBeforeClose = !referenceReadsPastEnd(input.bytes);
-    for (std::size_t j = i % planStride();
-         j < plans.size() && !comparison.enough(); j += planStride()) {
+    for (std::size_t j = i % stride; j < plans.size() && !comparison.enough();
+         j += stride) {
       const ChunkPlan &plan = plans[j];
       if (readsToCover(plan, input.bytes.size(), 300) > 300) {
         continue;
       }
       const bool keepOpen = decidedBeforeClose && j % 2 == 0;
-      const PipeLoaded piped = loadThroughPipe(input.bytes, plan, keepOpen);
+      const PipeLoaded piped = loadThroughPipe(
+          input.bytes, plan, {.keepOpen = keepOpen, .blocks = blocks});
       const std::string how =
           "pipe, plan " + plan.name + (keepOpen ? ", kept open" : "");
       if (piped.writerGaveUp) {
@@ -473,28 +490,39 @@ std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
   return inputs;
 }
 
+// The reads of a file end where fileReadEnd() says, for every set of
+// blocks it models: the edges the tests below place lines at are the
+// reader's.
 TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
-  // Only records, no line longer than 20 bytes: the reads alone decide.
-  std::string text;
-  for (unsigned i = 0; text.size() < fileReadEnd(page, growRead + 1); ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
-    text += line;
-  }
-  for (const std::size_t offset : startOffsets) {
-    SCOPED_TRACE(offset);
-    std::FILE *file = fileHolding(text, offset);
-    ASSERT_NE(file, nullptr);
-    std::vector<std::size_t> reads;
-    const Loaded loaded =
-        loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads);
-    std::fclose(file);
-    EXPECT_EQ(loaded.outcome, loadOk);
-    ASSERT_GE(reads.size(), growRead + 2);
-    std::size_t end = 0;
-    for (std::size_t k = 0; k <= growRead + 1; ++k) {
-      end += reads[k];
-      EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
+  for (const auto &[name, blocks] : seamBlocks) {
+    if (!readEndsModelled(blocks)) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const std::size_t lastRead = blocks.firstReads + 1;
+    // Only records, no line longer than 20 bytes: the reads alone decide.
+    std::string text;
+    for (unsigned i = 0;
+         text.size() < fileReadEnd(blocks.alignment, lastRead, blocks); ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
+      text += line;
+    }
+    for (const std::size_t offset : startOffsets(blocks)) {
+      SCOPED_TRACE(offset);
+      std::FILE *file = fileHolding(text, offset);
+      ASSERT_NE(file, nullptr);
+      std::vector<std::size_t> reads;
+      const Loaded loaded =
+          loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads, blocks);
+      std::fclose(file);
+      EXPECT_EQ(loaded.outcome, loadOk);
+      ASSERT_GE(reads.size(), lastRead + 1);
+      std::size_t end = 0;
+      for (std::size_t k = 0; k <= lastRead; ++k) {
+        end += reads[k];
+        EXPECT_EQ(end, fileReadEnd(offset, k, blocks)) << "read " << k;
+      }
     }
   }
 }
@@ -511,27 +539,41 @@ TEST(LoaderSeams, SeamCasesHoldTheirOutcomes) {
   }
 }
 
+// Every input under every set of blocks: with the small ones the inputs of
+// a few KiB cross first reads, the growth, carries and top-ups many times.
 TEST(LoaderSeams, TableCasesUnderFilePlans) {
-  compareUnderFilePlans(tableInputs());
+  for (const auto &[name, blocks] : seamBlocks) {
+    SCOPED_TRACE(name);
+    compareUnderFilePlans(tableInputs(), blocks);
+  }
 }
 
 TEST(LoaderSeams, SeamAndGeneratedInputsUnderFilePlans) {
   std::vector<Input> inputs = seamInputs();
   const std::vector<Input> generated = generatedInputs(1, 60);
   inputs.insert(inputs.end(), generated.begin(), generated.end());
-  compareUnderFilePlans(inputs);
+  for (const auto &[name, blocks] : seamBlocks) {
+    SCOPED_TRACE(name);
+    compareUnderFilePlans(inputs, blocks);
+  }
 }
 
 #if !defined(_WIN32)
 TEST(LoaderSeams, TableCasesUnderPipePlans) {
-  compareUnderPipePlans(tableInputs());
+  for (const auto &[name, blocks] : seamBlocks) {
+    SCOPED_TRACE(name);
+    compareUnderPipePlans(tableInputs(), blocks);
+  }
 }
 
 TEST(LoaderSeams, SeamAndGeneratedInputsUnderPipePlans) {
   std::vector<Input> inputs = seamInputs();
   const std::vector<Input> generated = generatedInputs(2, 60);
   inputs.insert(inputs.end(), generated.begin(), generated.end());
-  compareUnderPipePlans(inputs);
+  for (const auto &[name, blocks] : seamBlocks) {
+    SCOPED_TRACE(name);
+    compareUnderPipePlans(inputs, blocks);
+  }
 }
 #endif
 
@@ -574,9 +616,10 @@ std::vector<std::size_t> cutDistances() {
 }
 
 // A line longer than a piece whose first piece starts near the end of a
-// read is cut at exactly 999 bytes: at the tool's own block edges of a
-// file from several start offsets, and at the chunk edges of plans that
-// read a file or write a pipe in one size.
+// read is cut at exactly 999 bytes: at the reader's own block edges of a
+// file from several start offsets (for the blocks fileReadEnd models), and
+// at the chunk edges of plans that read a file or write a pipe in one size,
+// for every set of blocks.
 TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   struct Edge {
     std::string how;
@@ -584,28 +627,40 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
     std::size_t edge;   // where a read ends, from the load's start
     ChunkPlan plan;
     bool pipe;
+    ReadBlocks blocks;
   };
   std::vector<Edge> edges;
-  for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
-                                  {0, 1},
-                                  {1, 0},
-                                  {page - 1, 1},
-                                  {0, growRead},
-                                  {page - 1, growRead}}) {
-    edges.push_back({"file, block " + std::to_string(k) + ", offset " +
-                         std::to_string(offset),
-                     offset,
-                     fileReadEnd(offset, k),
-                     {"whole room", {wholeRoom}},
-                     false});
-  }
-  for (const std::size_t size : {page - 1, page, page + 1}) {
-    const ChunkPlan plan{std::to_string(size), {size}};
-    edges.push_back(
-        {"file, plan " + plan.name, size % 5, 2 * size, plan, false});
+  for (const auto &[name, blocks] : seamBlocks) {
+    const std::size_t page = blocks.alignment;
+    const std::string of = std::string(", ") + name + " blocks";
+    if (readEndsModelled(blocks)) {
+      for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
+                                      {0, 1},
+                                      {1, 0},
+                                      {page - 1, 1},
+                                      {0, blocks.firstReads},
+                                      {page - 1, blocks.firstReads}}) {
+        edges.push_back({"file, block " + std::to_string(k) + ", offset " +
+                             std::to_string(offset) + of,
+                         offset,
+                         fileReadEnd(offset, k, blocks),
+                         {"whole room", {wholeRoom}},
+                         false,
+                         blocks});
+      }
+    }
+    // Plan sizes within the room every read offers; a read's end a few
+    // pieces in.
+    for (const std::size_t size : {page - 1, page, page + 1}) {
+      const ChunkPlan plan{std::to_string(size), {size}};
+      const std::size_t end = size * std::max<std::size_t>(2, 3000 / size + 1);
+      edges.push_back(
+          {"file, plan " + plan.name + of, size % 5, end, plan, false, blocks});
 #if !defined(_WIN32)
-    edges.push_back({"pipe, plan " + plan.name, 0, 2 * size, plan, true});
+      edges.push_back(
+          {"pipe, plan " + plan.name + of, 0, end, plan, true, blocks});
 #endif
+    }
   }
   for (const Edge &edge : edges) {
     for (const std::size_t before : cutDistances()) {
@@ -617,17 +672,20 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
         ASSERT_EQ(reference.outcome, line.outcome);
 #if !defined(_WIN32)
         if (edge.pipe) {
-          const PipeLoaded piped = loadThroughPipe(text, edge.plan, false);
+          const PipeLoaded piped =
+              loadThroughPipe(text, edge.plan, {.blocks = edge.blocks});
           ASSERT_TRUE(sameLoad(reference, piped.loaded));
           continue;
         }
 #endif
         std::FILE *file = fileHolding(text, edge.offset);
         ASSERT_NE(file, nullptr);
-        const Loaded loaded = loadByPlan(file, edge.offset, edge.plan);
+        const Loaded loaded =
+            loadByPlan(file, edge.offset, edge.plan, nullptr, edge.blocks);
         std::fclose(file);
         ASSERT_TRUE(sameLoad(reference, loaded));
-        if (edge.offset == 0 && edge.plan.sizes[0] == wholeRoom) {
+        if (edge.offset == 0 && edge.plan.sizes[0] == wholeRoom &&
+            edge.blocks.block == toolReadBlocks.block) {
           ASSERT_TRUE(sameLoad(reference, loadFromFile(text)))
               << "loadObjectFile";
         }
@@ -636,12 +694,10 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
 }
 
-// Generated lines across the ends of the tool's first read and of its
-// second or first full-block read of a file, each starting 1 to 1001 bytes
-// before the end, from several start offsets: under the tool's own reads,
-// plans of either block ± 1 and a random plan, and through a pipe.
-TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
-  const std::vector<ChunkPlan> plans = chunkPlans();
+void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
+  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
+  const std::size_t firstBlock = blocks.firstBlock;
+  const std::size_t block = blocks.block;
   std::vector<ChunkPlan> chosen;
   for (const ChunkPlan &plan : plans) {
     if (plan.name == "whole room" || plan.name == "random 0" ||
@@ -657,13 +713,13 @@ TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
   std::mt19937 random(3);
   const int texts = toolIsEmulated() ? 1 : 3;
   for (const std::size_t offset :
-       {std::size_t{0}, std::size_t{1}, piece, page - 1}) {
+       {std::size_t{0}, std::size_t{1}, piece, blocks.alignment - 1}) {
     for (int n = 0; n < 2 * texts; ++n) {
       std::string text;
-      const std::size_t lastRead = n % 2 == 0 ? 1 : growRead;
+      const std::size_t lastRead = n % 2 == 0 ? 1 : blocks.firstReads;
       for (const std::size_t read : {std::size_t{0}, lastRead}) {
         const std::size_t end =
-            fileReadEnd(offset, read) - 1 - random() % (piece + 2);
+            fileReadEnd(offset, read, blocks) - 1 - random() % (piece + 2);
         while (text.size() + 2100 < end) {
           text += randomGoodLine(random);
         }
@@ -679,17 +735,34 @@ TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
       ASSERT_NE(file, nullptr);
       Comparison comparison;
       for (const ChunkPlan &plan : chosen) {
-        comparison.check(reference, loadByPlan(file, offset, plan), input,
+        comparison.check(reference,
+                         loadByPlan(file, offset, plan, nullptr, blocks), input,
                          "plan " + plan.name);
       }
       std::fclose(file);
 #if !defined(_WIN32)
-      const PipeLoaded piped =
-          loadThroughPipe(text, chosen[0], !referenceReadsPastEnd(text));
+      const PipeLoaded piped = loadThroughPipe(
+          text, chosen[0],
+          {.keepOpen = !referenceReadsPastEnd(text), .blocks = blocks});
       EXPECT_FALSE(piped.writerGaveUp);
       comparison.check(reference, piped.loaded, input, "pipe");
 #endif
     }
+  }
+}
+
+// Generated lines across the ends of the reader's first read and of its
+// second or first full-block read of a file, each starting 1 to 1001 bytes
+// before the end, from several start offsets, for every set of blocks
+// fileReadEnd models: under the reader's own reads, plans of either block
+// ± 1 and a random plan, and through a pipe.
+TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
+  for (const auto &[name, blocks] : seamBlocks) {
+    if (!readEndsModelled(blocks)) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    generatedLinesAcrossReadEnds(blocks);
   }
 }
 
@@ -764,10 +837,21 @@ TEST(LoaderSeams, OpenPipeNeverStallsOnceTheEndIsDecided) {
     ASSERT_FALSE(referenceReadsPastEnd(text));
     const Loaded reference = loadFromFile(text, referenceLoad);
     ASSERT_EQ(reference.outcome, row.outcome);
-    const PipeLoaded piped = loadThroughPipe(text, plan, true);
-    EXPECT_FALSE(piped.writerGaveUp)
-        << "the load waited for the writer to close its end";
-    EXPECT_TRUE(sameLoad(reference, piped.loaded));
+    // Each set of blocks, and the tool's own reads of a stream.
+    std::vector<std::pair<std::string, PipeReading>> readings;
+    for (const auto &[name, blocks] : seamBlocks) {
+      readings.emplace_back(name,
+                            PipeReading{.keepOpen = true, .blocks = blocks});
+    }
+    readings.emplace_back("tool stream",
+                          PipeReading{.keepOpen = true, .toolStream = true});
+    for (const auto &[how, reading] : readings) {
+      const PipeLoaded piped = loadThroughPipe(text, plan, reading);
+      EXPECT_TRUE(sameLoad(reference, piped.loaded)) << how;
+      // Each stall costs the writer's patience: one is enough.
+      ASSERT_FALSE(piped.writerGaveUp)
+          << how << ": the load waited for the writer to close its end";
+    }
   }
 }
 #endif
@@ -789,163 +873,53 @@ TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
       tails.push_back(full.substr(0, size));
     }
   }
-  // Data records of zero digits, 250 bytes each.
+  // Data records of zero digits, 250 bytes each, two pieces' worth: less
+  // than any first read modelled.
   std::string zeros;
-  while (zeros.size() < 3 * piece) {
+  while (zeros.size() < 2 * piece) {
     zeros += "S3FF00000000" + std::string(502, '0') + "\n";
   }
-  for (const std::string &tail : tails) {
-    SCOPED_TRACE(tail);
-    // Digits everywhere in the buffer, then a small file.
-    loadFromFile(std::string(fileReadEnd(0, 0), '0'));
-    const std::string small = zeros + tail;
-    const Loaded reference = loadFromFile(small, referenceLoad);
-    EXPECT_EQ(reference.outcome, loadSyntaxError);
-    EXPECT_TRUE(sameLoad(reference, loadFromFile(small))) << "small file";
-
-    // The file ends right at the first read's end, so the tail is carried
-    // over and the second read finds the end of the file.
-    std::string carried = zeros;
-    std::mt19937 random(7);
-    fillTo(carried, fileReadEnd(0, 0) - tail.size(), random);
-    carried += tail;
-    const Loaded carriedReference = loadFromFile(carried, referenceLoad);
-    EXPECT_EQ(carriedReference.outcome, loadSyntaxError);
-    EXPECT_TRUE(sameLoad(carriedReference, loadFromFile(carried)))
-        << "carried over";
-  }
-}
-
-#if !defined(_WIN32)
-struct FailingCookie {
-  std::string_view bytes;
-  std::size_t at = 0;
-};
-
-ssize_t readThenFail(void *context, char *into, std::size_t room) {
-  auto &cookie = *static_cast<FailingCookie *>(context);
-  if (cookie.at == cookie.bytes.size()) {
-    errno = EIO;
-    return -1;
-  }
-  const std::size_t n = std::min(room, cookie.bytes.size() - cookie.at);
-  std::memcpy(into, cookie.bytes.data() + cookie.at, n);
-  cookie.at += n;
-  return static_cast<ssize_t>(n);
-}
-
-// A stream without a descriptor whose read fails: the read-error outcome,
-// never a clean end, whatever it delivered before.
-TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
-  std::string lines;
-  while (lines.size() < 5 * page) {
-    lines += "S1040000AB00\n";
-  }
-  for (const std::string &before :
-       {std::string(), std::string("S1040000AB00\n"), std::string("S1040000AB"),
-        lines}) {
-    SCOPED_TRACE(before.size());
-    FailingCookie cookie{before};
-    std::FILE *stream =
-        fopencookie(&cookie, "r", {readThenFail, nullptr, nullptr, nullptr});
-    ASSERT_NE(stream, nullptr);
-    ASSERT_LT(fileno(stream), 0);
-    RomImage rom{};
-    EXPECT_EQ(loadObjectFile(stream, rom), loadReadError);
-    std::fclose(stream);
-  }
-}
-
-// A read interrupted by a signal whose handler was installed without
-// SA_RESTART fails with EINTR; the loader reads again.
-TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
-  const InterruptingSignal usr1; // read() returns EINTR
-  ASSERT_TRUE(usr1.installed);
-
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::FILE *stream = fdopen(fds[0], "r");
-  Loaded loaded;
-  std::atomic<bool> done{false};
-  std::thread loader([&] {
-    loaded.outcome = loadObjectFile(stream, *loaded.rom);
-    done = true;
-  });
-  // The loader waits in read() on the empty pipe; each signal interrupts
-  // it. Sleeping only gives it time to get there.
-  for (int i = 0; i < 5 && !done; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    pthread_kill(loader.native_handle(), SIGUSR1);
-  }
-  const std::string text = "S1040000AB00\nS9\n";
-  EXPECT_EQ(write(fds[1], text.data(), text.size()),
-            static_cast<ssize_t>(text.size()));
-  close(fds[1]);
-  loader.join();
-  std::fclose(stream);
-  EXPECT_GT(signalsTaken, 0);
-  EXPECT_EQ(loaded.outcome, loadOk);
-  EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
-}
-#endif
-
-// skipSpace sees only the view it is given, whatever follows it in memory.
-TEST(LoaderPromises, SkipSpaceStopsAtTheEndOfItsView) {
-  const char text[] = "  \t\r\n  S1";
-  for (std::size_t size = 0; size <= 7; ++size) {
-    EXPECT_EQ(skipSpace({text, size}), size);
-  }
-  EXPECT_EQ(skipSpace({text, 8}), 7U);
-}
-
-// The 16384 lines of rom.dat for an image holding `cells`.
-std::string romDatOf(const Cells &cells) {
-  std::string text;
-  for (std::uint32_t address = 0; address < romImageBytes; address += 4) {
-    char line[16];
-    unsigned bytes[4] = {};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-      const auto found = cells.find(address + i);
-      bytes[i] = found == cells.end() ? 0 : found->second;
+  // The reader's own reads of a file with `blocks`.
+  const auto load = [](const std::string &text, const ReadBlocks &blocks) {
+    std::FILE *file = fileHolding(text, 0);
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) {
+      return Loaded{};
     }
-    std::snprintf(line, sizeof line, "%02X%02X%02X%02X\n", bytes[0], bytes[1],
-                  bytes[2], bytes[3]);
-    text += line;
-  }
-  return text;
-}
-
-// Two runs in one process: the second one's outputs hold its own input
-// only, although the first loaded a longer file with other bytes.
-TEST(LoaderPromises, TwoRunsInOneProcessEachGetTheirOwnImage) {
-  const ScratchDir dir;
-  std::string first;
-  Cells firstCells;
-  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
-    char line[64];
-    std::snprintf(line, sizeof line,
-                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
-    first += line;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-      firstCells[address + i] = i + 1;
-    }
-  }
-  dir.write("first.s19", first + "S9\n");
-  dir.write("second.s19", "S1050010CDEF00\nS9\n");
-  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
-
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  const auto run = [&dir](const char *input) {
-    const char *const argv[] = {"kestro", input, "-4"};
-    EXPECT_EQ(runKestro(3, argv), exitSuccess) << input;
-    return dir.read("rom.dat");
+    Loaded loaded =
+        loadByPlan(file, 0, {"whole room", {wholeRoom}}, nullptr, blocks);
+    std::fclose(file);
+    return loaded;
   };
-  const std::string firstRom = run("first.s19");
-  const std::string secondRom = run("second.s19");
-  std::filesystem::current_path(home);
-  EXPECT_TRUE(firstRom == romDatOf(firstCells)) << "first run";
-  EXPECT_TRUE(secondRom == romDatOf(secondCells)) << "second run";
+  for (const auto &[name, blocks] : seamBlocks) {
+    if (!readEndsModelled(blocks)) {
+      continue;
+    }
+    for (const std::string &tail : tails) {
+      SCOPED_TRACE(::testing::Message() << name << ", " << tail);
+      // Digits everywhere in the buffer, then a small file.
+      load(std::string(fileReadEnd(0, 0, blocks), '0'), blocks);
+      const std::string small = zeros + tail;
+      const Loaded reference = loadFromFile(small, referenceLoad);
+      EXPECT_EQ(reference.outcome, loadSyntaxError);
+      EXPECT_TRUE(sameLoad(reference, load(small, blocks))) << "small file";
+
+      // The file ends right at the first read's end, so the tail is carried
+      // over and the second read finds the end of the file.
+      std::string carried = zeros;
+      std::mt19937 random(7);
+      fillTo(carried, fileReadEnd(0, 0, blocks) - tail.size(), random);
+      carried += tail;
+      const Loaded carriedReference = loadFromFile(carried, referenceLoad);
+      EXPECT_EQ(carriedReference.outcome, loadSyntaxError);
+      EXPECT_TRUE(sameLoad(carriedReference, load(carried, blocks)))
+          << "carried over";
+    }
+  }
+  // The tool's own loader as well.
+  const std::string small = zeros + tails.front();
+  EXPECT_TRUE(
+      sameLoad(loadFromFile(small, referenceLoad), loadFromFile(small)));
 }
 
 } // namespace

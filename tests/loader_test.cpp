@@ -12,11 +12,6 @@
 
 #if !defined(_WIN32)
 #include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #endif
 
 #include "loader_cases.hpp"
@@ -493,6 +488,11 @@ TEST(SkipSpace, StopsAtFirstNonSpace) {
       {"\xa0S", 0}, // bytes >= 0x80 are no white space
       {"\x85 ", 0},
       {std::string_view("\0 ", 2), 0},
+      // Only the view counts, whatever follows it in memory.
+      {std::string_view("  \t\r\n  S1", 1), 1},
+      {std::string_view("  \t\r\n  S1", 3), 3},
+      {std::string_view("  \t\r\n  S1", 7), 7},
+      {std::string_view("  \t\r\n  S1", 8), 7},
   };
   for (const auto &row : rows) {
     EXPECT_EQ(skipSpace(row.text), row.position) << '"' << row.text << '"';
@@ -512,55 +512,6 @@ TEST(IsHexString, AcceptsOnlyHexDigits) {
     EXPECT_EQ(isHexString(row.text), row.hex) << '"' << row.text << '"';
   }
 }
-
-#if !defined(_WIN32)
-// A producer that keeps its end of the pipe open after the end record: the
-// load returns at the end record and does not wait for the close. The
-// writer gives up after 10 s, so a load that waits fails instead of hanging.
-TEST(LoadObjectFile, ReturnsAtEndRecordWhileThePipeStaysOpen) {
-  const Case rows[] = {
-      {"records and S9",
-       "S1040000AB00\nS1040001CD00\nS9030000FC\n",
-       loadOk,
-       {{0, 0xAB}, {1, 0xCD}}},
-      {"S9 padded to a full 999-byte piece",
-       "S1040000AB00\n" + padded("S9", 999, ' '),
-       loadOk,
-       {{0, 0xAB}}},
-  };
-  for (const Case &row : rows) {
-    SCOPED_TRACE(row.name);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::mutex mutex;
-    std::condition_variable loaderDone;
-    bool returned = false;
-    bool writerGaveUp = false;
-    std::thread writer([&] {
-      const ssize_t wrote = write(fds[1], row.input.data(), row.input.size());
-      EXPECT_EQ(wrote, static_cast<ssize_t>(row.input.size()));
-      std::unique_lock<std::mutex> lock(mutex);
-      writerGaveUp = !loaderDone.wait_for(lock, std::chrono::seconds(10),
-                                          [&] { return returned; });
-      close(fds[1]);
-    });
-    std::FILE *stream = fdopen(fds[0], "r");
-    Loaded loaded;
-    loaded.outcome = loadObjectFile(stream, *loaded.rom);
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      returned = true;
-    }
-    loaderDone.notify_one();
-    writer.join();
-    std::fclose(stream);
-    EXPECT_FALSE(writerGaveUp)
-        << "the load waited for the writer to close its end";
-    EXPECT_EQ(loaded.outcome, row.outcome);
-    EXPECT_TRUE(imageHolds(*loaded.rom, row.cells));
-  }
-}
-#endif
 
 } // namespace
 } // namespace kestro::test

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/instruction_sets.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
@@ -40,7 +41,7 @@ long readScript(void *context, char *into, std::size_t room) {
   return static_cast<long>(n);
 }
 
-Loaded loadWith(const LoaderVariant &variant, std::string_view text,
+Loaded loadWith(const InstructionSet &variant, std::string_view text,
                 std::size_t chunk, std::mt19937 *random = nullptr) {
   Script script{text, 0, chunk, random};
   Loaded loaded;
@@ -55,7 +56,7 @@ Loaded loadWith(const LoaderVariant &variant, std::string_view text,
                                              std::uint32_t seed) {
   const Loaded reference = loadFromFile(text, referenceLoad);
   std::mt19937 random(seed);
-  for (const LoaderVariant &variant : loaderVariants()) {
+  for (const InstructionSet &variant : instructionSets()) {
     for (const bool inChunks : {false, true}) {
       const Loaded got = inChunks ? loadWith(variant, text, 3000, &random)
                                   : loadWith(variant, text, text.size() + 1);
@@ -90,15 +91,6 @@ std::string record(unsigned kind, std::uint32_t address, std::size_t n,
   }
   line.append(end);
   return line;
-}
-
-TEST(LoaderVariants, ToolUsesTheLastVariant) {
-  ASSERT_FALSE(loaderVariants().empty());
-  EXPECT_STREQ(loaderVariants().front().name, "plain");
-#if defined(KESTRO_SIMD) && defined(__x86_64__)
-  // A build that lost its vector loops would compare plain with itself.
-  EXPECT_GE(loaderVariants().size(), 2u);
-#endif
 }
 
 // Records of every kind and run length the fast path takes, with LF and CR
@@ -189,10 +181,10 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
   }
 }
 
-// Lines of 998 to 1001 bytes and long runs of blanks, ending 0 to 200
-// bytes before the edge where a whole window no longer fits in the buffer
-// and the loop stops flagging line feeds ahead; the source gives exactly
-// one first-read block a read, so that edge falls at known offsets.
+// Lines of 998 to 1001 bytes and long runs of blanks, ending at each of the
+// 0 to 200 bytes before the edge where a whole window no longer fits in the
+// buffer and the loop stops flagging line feeds ahead; the source gives
+// exactly one first-read block a read, so that edge falls at known offsets.
 TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
   std::mt19937 random(53);
   const std::size_t edge = loaderFirstReadBlock - loaderMaxPiece;
@@ -204,7 +196,7 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
       std::string(2 * loaderMaxPiece, ' ') + "S1040001CD00\n",
   };
   for (const std::string &longLine : longLines) {
-    for (std::size_t before = 0; before <= 200; before += 7) {
+    for (std::size_t before = 0; before <= 200; ++before) {
       SCOPED_TRACE(::testing::Message()
                    << longLine.size() << "-byte line, " << before);
       std::string text;
@@ -214,11 +206,11 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
       }
       text += "S0" + std::string(edge - before - text.size() - 3, 'x') + "\n";
       text += longLine;
-      while (text.size() < 2 * loaderReadBlock) {
+      while (text.size() < loaderFirstReadBlock + 4 * loaderMaxPiece) {
         text += record(1, random() % 0xFF00, 32, random, false, "\n");
       }
       const Loaded reference = loadFromFile(text, referenceLoad);
-      for (const LoaderVariant &variant : loaderVariants()) {
+      for (const InstructionSet &variant : instructionSets()) {
         EXPECT_TRUE(
             sameLoad(reference, loadWith(variant, text, loaderFirstReadBlock)))
             << variant.name;
@@ -245,7 +237,7 @@ TEST(LoaderVariants, NeverLooksPastTheInput) {
     line.resize(last, ' ');
     const std::string text = lead + line;
     const Loaded reference = loadFromFile(text, referenceLoad);
-    for (const LoaderVariant &variant : loaderVariants()) {
+    for (const InstructionSet &variant : instructionSets()) {
       loadWith(variant, lineFeeds, lineFeeds.size());
       EXPECT_TRUE(sameLoad(reference, loadWith(variant, text, text.size())))
           << variant.name;
@@ -288,6 +280,87 @@ TEST(LoaderVariants, RandomInputs) {
     }
     SCOPED_TRACE(input);
     ASSERT_TRUE(everyVariantLoads(text, static_cast<std::uint32_t>(input)));
+  }
+}
+
+// The runs the decode function handed to a loop was called for.
+std::vector<std::size_t> decodedRuns;
+
+std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
+  decodedRuns.push_back(n);
+  return instructionSets().front().decode(digits, n, cells);
+}
+
+// Each loop's ways that exist for speed alone, which no load's bytes show:
+// the common records whose windows lie whole in the buffer it takes
+// itself, never calling the decode function it hands the exact path; and
+// the exact path's whole-run shortcut, one call of that function for a run
+// that lies whole in its piece and the image. Before the end of the input
+// the loop is given the pieces with whole windows only, as the reader
+// gives them; at the end every piece, where those near it take the exact
+// path.
+TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
+  std::string common;
+  std::string lowercase; // letters in the count, the address and the data
+  while (common.size() < 3 * loaderMaxPiece) {
+    common += "S1050000ABCD00\n";
+    lowercase += "S10ecafe00112233445566778899aabbcc\n";
+  }
+  // Longer than the line feeds flagged ahead: its own line feed is looked
+  // for past its run.
+  const std::string longRecord = "S3FF00000000" + std::string(502, '0') + "\n";
+  const std::string afterLong = common + longRecord + "S1050000ABCD00\n";
+  const struct {
+    const char *name;
+    std::string text;
+    bool atEnd;
+    std::vector<std::size_t> runs;
+    // The loop handles the pieces that start before this, else all.
+    std::size_t bound = 0;
+  } rows[] = {
+      {"common records", common, false, {}},
+      {"common records in lowercase", lowercase, false, {}},
+      {"common records after long ones",
+       common + longRecord + longRecord + common,
+       false,
+       {}},
+      // The line feeds flagged anew after the long record, for the last
+      // piece the loop takes with a whole window too.
+      {"the last piece, after a long record",
+       afterLong + common,
+       false,
+       {},
+       afterLong.size() - 14},
+      {"blank in front", common + " S1050000ABCD00\n" + common, false, {2}},
+      {"run up to the end of the image",
+       common + " S105FFFEABCD00\n",
+       false,
+       {2}},
+      {"run past the end of the image",
+       common + " S105FFFFABCD00\n",
+       false,
+       {}},
+      {"no data", common + " S1030000FC\n S1000000\n" + common, false, {}},
+      {"run up to the end of the input",
+       "S1050000ABCD00\nS1050000ABCD",
+       true,
+       {2, 2}},
+      {"run up to the end of the image and input", "S105FFFEABCD", true, {2}},
+  };
+  for (const InstructionSet &set : instructionSets()) {
+    for (const auto &row : rows) {
+      SCOPED_TRACE(::testing::Message() << set.name << ", " << row.name);
+      // Before the end: bytes after the last piece, as far as its window.
+      const std::string held =
+          row.atEnd ? row.text
+                    : row.text + std::string(loaderMaxPiece - 1, 'x');
+      decodedRuns.clear();
+      RomImage rom{};
+      std::size_t done = 0;
+      set.loop(held.data(), row.bound != 0 ? row.bound : row.text.size(),
+               held.size(), rom, countingDecode, done);
+      EXPECT_EQ(decodedRuns, row.runs);
+    }
   }
 }
 

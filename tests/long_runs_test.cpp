@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/rom_dat.hpp"
+#include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 
@@ -111,16 +111,7 @@ TEST(LongRuns, RomDatSpellsEveryCellAsPrintfDoes) {
   for (std::size_t cell = 0; cell < rom.size(); ++cell) {
     rom[cell] = cell < 256 ? static_cast<std::uint32_t>(cell) : random() & 0xFF;
   }
-  static RomDatText text;
-  formatRomDat(rom, text);
-  std::string expected;
-  for (std::size_t word = 0; word < rom.size(); word += 4) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%02X%02X%02X%02X\n", rom[word],
-                  rom[word + 1], rom[word + 2], rom[word + 3]);
-    expected += line;
-  }
-  EXPECT_EQ(std::string(text.data(), text.size()), expected);
+  EXPECT_EQ(romDatText(rom), printfRomDat(rom));
 }
 
 } // namespace

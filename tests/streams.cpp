@@ -52,32 +52,6 @@ Loaded loadFromMemory(std::string bytes) {
   return result;
 }
 
-Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
-  // The writer may outlive a load that stops early: EPIPE, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  Loaded result;
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::thread writer([&bytes, seed, fd = fds[1]] {
-    std::mt19937 random(seed);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const std::size_t chunk =
-          std::min<std::size_t>(1 + random() % 1500, bytes.size() - done);
-      const ssize_t wrote = write(fd, bytes.data() + done, chunk);
-      if (wrote <= 0) {
-        break; // the loader stopped reading (end record or error)
-      }
-      done += static_cast<std::size_t>(wrote);
-    }
-    close(fd);
-  });
-  std::FILE *file = fdopen(fds[0], "r");
-  result.outcome = loadObjectFile(file, *result.rom);
-  std::fclose(file);
-  writer.join();
-  return result;
-}
 #endif
 
 std::FILE *fileHolding(std::string_view bytes, std::uint64_t startOffset) {
@@ -120,7 +94,8 @@ long readByPlan(void *context, char *into, std::size_t room) {
 } // namespace
 
 Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
-                  const ChunkPlan &plan, std::vector<std::size_t> *reads) {
+                  const ChunkPlan &plan, std::vector<std::size_t> *reads,
+                  const ReadBlocks &blocks) {
   Loaded result;
   const int fd = fileno(file);
 #if defined(_WIN32)
@@ -137,8 +112,8 @@ Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
     return result;
   }
   PlanReader reader{fd, &plan, 0, reads};
-  result.outcome =
-      loadFromSource({readByPlan, &reader, startOffset}, *result.rom);
+  result.outcome = loadFromSource({readByPlan, &reader, startOffset},
+                                  *result.rom, toolInstructionSet(), blocks);
   return result;
 }
 
@@ -183,7 +158,7 @@ bool writeAll(int fd, const char *bytes, std::size_t size) {
 } // namespace
 
 PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
-                           bool keepOpen) {
+                           const PipeReading &reading) {
   // The writer may outlive a load that stops early: EPIPE, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   PipeLoaded result;
@@ -200,7 +175,7 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
     constexpr auto patience = std::chrono::seconds(10);
     std::size_t written = 0;
     for (std::size_t i = 0; written < bytes.size(); ++i) {
-      {
+      if (!reading.toolStream) {
         std::unique_lock<std::mutex> lock(feed.mutex);
         if (!feed.changed.wait_for(lock, patience, [&] {
               return feed.loadDone || feed.consumed == written;
@@ -215,29 +190,54 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
       const std::size_t chunk =
           std::min(plan.sizes[i % plan.sizes.size()], bytes.size() - written);
       if (!writeAll(fds[1], bytes.data() + written, chunk)) {
-        break;
+        break; // the load is over and its end closed
       }
       written += chunk;
     }
-    if (keepOpen && !gaveUp) {
+    if (reading.keepOpen && !gaveUp) {
       std::unique_lock<std::mutex> lock(feed.mutex);
       gaveUp =
           !feed.changed.wait_for(lock, patience, [&] { return feed.loadDone; });
     }
     close(fds[1]);
   });
-  result.loaded.outcome =
-      loadFromSource({readFeed, &feed, 0}, *result.loaded.rom);
+  std::FILE *stream = nullptr;
+  if (reading.toolStream) {
+    stream = fdopen(fds[0], "r");
+    EXPECT_NE(stream, nullptr);
+    if (stream != nullptr) {
+      result.loaded.outcome = loadObjectFile(stream, *result.loaded.rom);
+    }
+  } else {
+    result.loaded.outcome =
+        loadFromSource({readFeed, &feed, 0}, *result.loaded.rom,
+                       toolInstructionSet(), reading.blocks);
+  }
   {
     const std::lock_guard<std::mutex> lock(feed.mutex);
     feed.loadDone = true;
   }
   feed.changed.notify_all();
   // A writer blocked in write() now gets EPIPE.
-  close(fds[0]);
+  if (stream != nullptr) {
+    std::fclose(stream);
+  } else {
+    close(fds[0]);
+  }
   writer.join();
   result.writerGaveUp = gaveUp;
   return result;
+}
+
+Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  ChunkPlan plan{"random " + std::to_string(seed), {}};
+  for (int i = 0; i < 64; ++i) {
+    plan.sizes.push_back(1 + random() % 1500);
+  }
+  PipeReading reading;
+  reading.toolStream = true;
+  return std::move(loadThroughPipe(bytes, plan, reading).loaded);
 }
 #endif
 

@@ -34,12 +34,6 @@ Loaded loadFromFile(std::string_view bytes, Loader loader = nullptr);
 // loader reads.
 Loaded loadFromMemory(std::string bytes);
 
-#if !defined(_WIN32)
-// Through a pipe written in chunks of random size from `seed`, so pieces
-// straddle reads: the tool's loader.
-Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed);
-#endif
-
 // A scripted chunk plan: the most that each read delivers, the sizes taken
 // in turn and again from the first once used up. None is 0.
 struct ChunkPlan {
@@ -51,19 +45,44 @@ struct ChunkPlan {
 // own reads of a file do.
 inline constexpr std::size_t wholeRoom = SIZE_MAX;
 
-// Where the tool's `k`-th read (from 0) of a regular file ends, in bytes
-// from the load's start, when each read fills the room offered: the first
-// fills the buffer's window (a page, a piece and a first-read block) from
-// the start offset's place in its page; a carried-over partial piece then
-// always ends a piece into the buffer, so each later read brings a block
-// and a page, the full block from read loaderFirstReads on.
-constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k) {
-  std::size_t end = loaderReadAlignment + loaderMaxPiece +
-                    loaderFirstReadBlock -
-                    static_cast<std::size_t>(startOffset % loaderReadAlignment);
+// The block sizes the seam tests run the reader with: the tool's, and
+// smaller ones that bring the same seams (first reads, growth, carries,
+// top-ups) within inputs of a few KiB.
+struct NamedBlocks {
+  const char *name;
+  ReadBlocks blocks;
+};
+inline constexpr NamedBlocks seamBlocks[] = {
+    {"tool", toolReadBlocks},
+    // Laid out as the tool's (readEndsModelled): a page larger than a piece
+    // and blocks of whole pages.
+    {"small", {2048, 1024, 2, 1024}},
+    // Reads shorter than a piece, a page of 16 bytes.
+    {"tiny", {40, 24, 3, 16}},
+};
+
+// True when fileReadEnd() gives the reads' ends for `blocks`: a page of
+// more than a carried-over partial piece, and blocks of whole pages.
+constexpr bool readEndsModelled(const ReadBlocks &blocks) {
+  return blocks.alignment >= loaderMaxPiece &&
+         blocks.firstBlock % blocks.alignment == 0 &&
+         blocks.block % blocks.alignment == 0;
+}
+
+// Where the reader's `k`-th read (from 0) of a regular file ends, in bytes
+// from the load's start, when each read fills the room offered and
+// readEndsModelled(blocks): the first fills the buffer's window (a page, a
+// piece and a first-read block) from the start offset's place in its page;
+// a carried-over partial piece then always ends a piece into the buffer, so
+// each later read brings a block and a page, the full block from read
+// `firstReads` on.
+constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
+                                  const ReadBlocks &blocks = toolReadBlocks) {
+  std::size_t end = blocks.alignment + loaderMaxPiece + blocks.firstBlock -
+                    static_cast<std::size_t>(startOffset % blocks.alignment);
   for (std::size_t read = 1; read <= k; ++read) {
-    end += (read < loaderFirstReads ? loaderFirstReadBlock : loaderReadBlock) +
-           loaderReadAlignment;
+    end += (read < blocks.firstReads ? blocks.firstBlock : blocks.block) +
+           blocks.alignment;
   }
   return end;
 }
@@ -73,11 +92,13 @@ constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k) {
 std::FILE *fileHolding(std::string_view bytes, std::uint64_t startOffset);
 
 // Loads the bytes `file` holds from `startOffset` on through
-// loadFromSource, each read() of its descriptor asking for at most the
-// plan's next size; `reads`, when given, receives what each read returned.
+// loadFromSource with `blocks`, each read() of its descriptor asking for at
+// most the plan's next size; `reads`, when given, receives what each read
+// returned.
 Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
                   const ChunkPlan &plan,
-                  std::vector<std::size_t> *reads = nullptr);
+                  std::vector<std::size_t> *reads = nullptr,
+                  const ReadBlocks &blocks = toolReadBlocks);
 
 #if !defined(_WIN32)
 struct PipeLoaded {
@@ -86,13 +107,28 @@ struct PipeLoaded {
   bool writerGaveUp = false;
 };
 
-// Through loadFromSource reading a pipe whose writer writes the plan's
-// chunks, each only once the load has read every byte before it, so that
-// each read() returns at most one chunk. With `keepOpen` the writer keeps
-// its end open after the last chunk until the load returns. The writer
-// gives up after 10 s, so a load that waits fails instead of hanging.
+// How a pipe is read.
+struct PipeReading {
+  // The writer keeps its end open after the last chunk until the load
+  // returns.
+  bool keepOpen = false;
+  // Through loadObjectFile on a stream of the pipe, as the tool reads it;
+  // else through loadFromSource with `blocks`, each read() returning at
+  // most one chunk: the writer writes a chunk only once the load has read
+  // every byte before it.
+  bool toolStream = false;
+  ReadBlocks blocks = toolReadBlocks;
+};
+
+// Loads `bytes` from a pipe whose writer writes the plan's chunks. The
+// writer gives up after 10 s, so a load that waits fails instead of
+// hanging.
 PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
-                           bool keepOpen);
+                           const PipeReading &reading);
+
+// Through a pipe written in chunks of random size from `seed`, so pieces
+// straddle reads: the tool's loader on a stream.
+Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed);
 #endif
 
 // The same outcome and every cell equal.

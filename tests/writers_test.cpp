@@ -22,6 +22,7 @@
 #include "output/lane_hex.hpp"
 #include "output/output_file.hpp"
 #include "output/rom_dat.hpp"
+#include "rom_texts.hpp"
 
 namespace kestro {
 namespace {
@@ -42,9 +43,7 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 std::vector<std::string> romDatLines(const RomImage &rom) {
-  static RomDatText text;
-  formatRomDat(rom, text);
-  return splitLines({text.data(), text.size()});
+  return splitLines(test::romDatText(rom));
 }
 
 std::vector<std::string> laneLines(const RomImage &rom, std::uint32_t romSize,
@@ -81,13 +80,11 @@ TEST(RomDat, LayoutOfWords) {
 
 TEST(RomDat, EmptyImageIsAllZeroWords) {
   RomImage rom{};
-  static RomDatText text;
-  formatRomDat(rom, text);
   std::string expected;
   for (int line = 0; line < 16384; ++line) {
     expected += "00000000\n";
   }
-  EXPECT_EQ(std::string_view(text.data(), text.size()), expected);
+  EXPECT_EQ(test::romDatText(rom), expected);
 }
 
 TEST(LaneHex, WorkedExampleFirstRecords) {

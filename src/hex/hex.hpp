@@ -1,8 +1,10 @@
 // Hexadecimal digits in both directions: the digits of S-records to bytes,
-// and image bytes to the digits of rom.dat and the lane files.
+// and image bytes to the digits of rom.dat (uppercase) and the lane files
+// (lowercase).
 //
-// The bulk operations come in variants, one per instruction set (plain,
-// SSE2, AVX2); every variant gives exactly the plain variant's results.
+// The bulk operations come once per instruction set (hex_plain.cpp,
+// hex_sse2.cpp, hex_avx2.cpp), listed in isa/instruction_sets.cpp; each
+// gives exactly the plain code's results.
 #pragma once
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 #include "image/rom_image.hpp"
 
@@ -44,26 +45,14 @@ constexpr int hexPairValue(const char *digits) {
   return (high | low) < 0 ? -1 : high << 4 | low;
 }
 
-// Byte swaps, for loads in a fixed byte order.
+// Byte swaps, for loads in a fixed byte order. Every compiler the tool
+// is built with (g++, clang++) has the builtins.
 inline std::uint64_t swapBytes(std::uint64_t value) {
-#if defined(__GNUC__)
   return __builtin_bswap64(value);
-#else
-  std::uint64_t swapped = 0;
-  for (int i = 0; i < 8; ++i, value >>= 8) {
-    swapped = swapped << 8 | (value & 0xFF);
-  }
-  return swapped;
-#endif
 }
 
 inline std::uint32_t swapBytes(std::uint32_t value) {
-#if defined(__GNUC__)
   return __builtin_bswap32(value);
-#else
-  return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) |
-         value << 24;
-#endif
 }
 
 // Value of the 2 * `pairs` digits (1 to 4 pairs) that start the 8 bytes at
@@ -114,38 +103,12 @@ constexpr HexPairs makeHexPairs(const char *digits) {
 inline constexpr HexPairs upperHexPairs = makeHexPairs("0123456789ABCDEF");
 inline constexpr HexPairs lowerHexPairs = makeHexPairs("0123456789abcdef");
 
-enum class LetterCase { upper, lower };
-
-// One variant of the bulk operations.
-struct HexVariant {
-  const char *name;
-
-  // Stores the bytes spelt by the 2n digits at `digits` into cells[0..n),
-  // in order, up to the first pair that is not two digits; returns how many
-  // were stored (n when every pair was good). Reads no digit past 2n and
-  // leaves the cells from the first bad pair on untouched.
-  std::size_t (*decode)(const char *digits, std::size_t n, RomCell *cells);
-
-  // Spells cells[0..4 * words) as `words` lines of 8 digits and a line
-  // feed, 9 bytes each.
-  void (*spellWords)(const RomCell *cells, std::size_t words,
-                     LetterCase letters, char *out);
-
-  // Spells `groups` groups of 16 cells, group g being cells[64g],
-  // cells[64g + 4], ..., cells[64g + 60], each as 32 digits at
-  // out + g * outStride (outStride >= 32), and stores the sum of group g's
-  // bytes in sums[g]. May read all of cells[0..64 * groups).
-  void (*spellStride4)(const RomCell *cells, std::size_t groups,
-                       LetterCase letters, std::size_t outStride, char *out,
-                       unsigned *sums);
-};
-
-// The variants of this build that the running CPU can execute: plain first,
-// the fastest last.
-std::span<const HexVariant> hexVariants();
-
-// The variant the tool uses, the fastest of hexVariants(), picked at the
-// first call.
-const HexVariant &hexCodec();
+// Stores the bytes spelt by the 2n digits at `digits` into cells[0..n), in
+// order, up to the first pair that is not two digits; returns how many were
+// stored (n when every pair was good). Reads no digit past 2n and leaves
+// the cells from the first bad pair on untouched. One per instruction set
+// (instruction_sets.hpp), each with exactly these results.
+using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
+                                       RomCell *cells);
 
 } // namespace kestro

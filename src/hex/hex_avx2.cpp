@@ -30,7 +30,7 @@ bool cpuHasAvx2() {
 #if defined(KESTRO_GLIBC_X86_FEATURES)
   // What the C library found at start-up: libgcc's own CPU model would run
   // its CPUID queries again, each an exit to the hypervisor in a virtual
-  // machine, a few per cent of a typical run there.
+  // machine.
   return CPU_FEATURE_ACTIVE(AVX2);
 #else
   // Reads the CPU model libgcc fills in at start-up; no cached copy, whose
@@ -45,8 +45,7 @@ KESTRO_AVX2 std::size_t decodeAvx2(const char *digits, std::size_t n,
 }
 
 KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
-                                LetterCase letters, char *out) {
-  const char gap = letterGap(letters);
+                                char *out) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const auto *in = reinterpret_cast<const __m256i *>(cells);
   std::size_t word = 0;
@@ -56,8 +55,10 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
     const __m256i low = _mm256_and_si256(bytes, nibble);
     // Per 128-bit half: first holds words 0, 1 (4, 5), second 2, 3 (6, 7).
-    const __m256i first = spellNibbles32(_mm256_unpacklo_epi8(high, low), gap);
-    const __m256i second = spellNibbles32(_mm256_unpackhi_epi8(high, low), gap);
+    const __m256i first =
+        spellNibbles32(_mm256_unpacklo_epi8(high, low), upperGap);
+    const __m256i second =
+        spellNibbles32(_mm256_unpackhi_epi8(high, low), upperGap);
     const __m128i lines[4] = {_mm256_castsi256_si128(first),
                               _mm256_castsi256_si128(second),
                               _mm256_extracti128_si256(first, 1),
@@ -70,13 +71,12 @@ KESTRO_AVX2 void spellWordsAvx2(const RomCell *cells, std::size_t words,
       line[8] = line[17] = '\n';
     }
   }
-  spellWordsSse2(cells + 4 * word, words - word, letters, out);
+  spellWordsSse2(cells + 4 * word, words - word, out);
 }
 
 KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
-                                  LetterCase letters, std::size_t outStride,
-                                  char *out, unsigned *sums) {
-  const char gap = letterGap(letters);
+                                  std::size_t outStride, char *out,
+                                  unsigned *sums) {
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     const __m128i bytes = gatherStride4(cells);
@@ -87,7 +87,7 @@ KESTRO_AVX2 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
         _mm256_srli_epi16(wide, 4),
         _mm256_slli_epi16(_mm256_and_si256(wide, _mm256_set1_epi16(0x0F)), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-                        spellNibbles32(nibbles, gap));
+                        spellNibbles32(nibbles, lowerGap));
     sums[group] = byteSum(bytes);
   }
 }

@@ -10,10 +10,8 @@ std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells) {
   return decodePairs(digits, n, cells);
 }
 
-void spellWordsPlain(const RomCell *cells, std::size_t words,
-                     LetterCase letters, char *out) {
-  const HexPairs &pairs =
-      letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
+void spellWordsPlain(const RomCell *cells, std::size_t words, char *out) {
+  const HexPairs &pairs = upperHexPairs;
   for (std::size_t word = 0; word < words; ++word) {
     for (std::size_t i = 0; i < 4; ++i) {
       std::memcpy(out + 2 * i, pairs[cells[4 * word + i]].data(), 2);
@@ -24,10 +22,8 @@ void spellWordsPlain(const RomCell *cells, std::size_t words,
 }
 
 void spellStride4Plain(const RomCell *cells, std::size_t groups,
-                       LetterCase letters, std::size_t outStride, char *out,
-                       unsigned *sums) {
-  const HexPairs &pairs =
-      letters == LetterCase::upper ? upperHexPairs : lowerHexPairs;
+                       std::size_t outStride, char *out, unsigned *sums) {
+  const HexPairs &pairs = lowerHexPairs;
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     unsigned sum = 0;

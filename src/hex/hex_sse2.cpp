@@ -10,16 +10,14 @@ std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells) {
   return decodeRunSse2(digits, n, cells);
 }
 
-void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
-                    char *out) {
-  const char gap = letterGap(letters);
+void spellWordsSse2(const RomCell *cells, std::size_t words, char *out) {
   const auto *in = reinterpret_cast<const __m128i *>(cells);
   std::size_t word = 0;
   // Four lines per step, from 16 cells.
   for (; word + 4 <= words; word += 4, ++in, out += 36) {
     __m128i first;
     __m128i second;
-    spell16(_mm_loadu_si128(in), gap, first, second);
+    spell16(_mm_loadu_si128(in), upperGap, first, second);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out), first);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 9),
                      _mm_unpackhi_epi64(first, first));
@@ -28,19 +26,17 @@ void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
                      _mm_unpackhi_epi64(second, second));
     out[8] = out[17] = out[26] = out[35] = '\n';
   }
-  spellWordsPlain(cells + 4 * word, words - word, letters, out);
+  spellWordsPlain(cells + 4 * word, words - word, out);
 }
 
 void spellStride4Sse2(const RomCell *cells, std::size_t groups,
-                      LetterCase letters, std::size_t outStride, char *out,
-                      unsigned *sums) {
-  const char gap = letterGap(letters);
+                      std::size_t outStride, char *out, unsigned *sums) {
   for (std::size_t group = 0; group < groups;
        ++group, cells += 64, out += outStride) {
     const __m128i bytes = gatherStride4(cells);
     __m128i first;
     __m128i second;
-    spell16(bytes, gap, first, second);
+    spell16(bytes, lowerGap, first, second);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
     sums[group] = byteSum(bytes);

@@ -1,5 +1,6 @@
-// The variants behind HexVariant, for the table in hex_dispatch.cpp, and
-// their decoding bodies for loops that inline them (the loader's variants).
+// The hex module's code per instruction set, for the list in
+// isa/instruction_sets.cpp, and the decoding bodies that the loader's loops
+// inline.
 #pragma once
 
 #include <cstddef>
@@ -31,40 +32,25 @@ inline std::size_t decodePairs(const char *digits, std::size_t n,
   return n;
 }
 
+// The contracts are those of InstructionSet's fields.
 std::size_t decodePlain(const char *digits, std::size_t n, RomCell *cells);
-void spellWordsPlain(const RomCell *cells, std::size_t words,
-                     LetterCase letters, char *out);
+void spellWordsPlain(const RomCell *cells, std::size_t words, char *out);
 void spellStride4Plain(const RomCell *cells, std::size_t groups,
-                       LetterCase letters, std::size_t outStride, char *out,
-                       unsigned *sums);
+                       std::size_t outStride, char *out, unsigned *sums);
 
 #if defined(KESTRO_HEX_SSE2)
 std::size_t decodeSse2(const char *digits, std::size_t n, RomCell *cells);
-void spellWordsSse2(const RomCell *cells, std::size_t words, LetterCase letters,
-                    char *out);
+void spellWordsSse2(const RomCell *cells, std::size_t words, char *out);
 void spellStride4Sse2(const RomCell *cells, std::size_t groups,
-                      LetterCase letters, std::size_t outStride, char *out,
-                      unsigned *sums);
+                      std::size_t outStride, char *out, unsigned *sums);
 #endif
 
 #if defined(KESTRO_HEX_AVX2)
 bool cpuHasAvx2();
 std::size_t decodeAvx2(const char *digits, std::size_t n, RomCell *cells);
-void spellWordsAvx2(const RomCell *cells, std::size_t words, LetterCase letters,
-                    char *out);
+void spellWordsAvx2(const RomCell *cells, std::size_t words, char *out);
 void spellStride4Avx2(const RomCell *cells, std::size_t groups,
-                      LetterCase letters, std::size_t outStride, char *out,
-                      unsigned *sums);
+                      std::size_t outStride, char *out, unsigned *sums);
 #endif
-
-// How many of a variant table's `built` entries (plain, SSE2, AVX2, each
-// needing the CPU features of those before it) the running CPU can execute.
-inline std::size_t runnableVariants(std::size_t built) {
-#if defined(KESTRO_HEX_AVX2)
-  return cpuHasAvx2() ? built : built - 1;
-#else
-  return built;
-#endif
-}
 
 } // namespace kestro

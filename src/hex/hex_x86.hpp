@@ -10,10 +10,10 @@
 namespace kestro {
 namespace {
 
-// Distance from '9' + 1 to the first letter digit, 'A' or 'a'.
-inline char letterGap(LetterCase letters) {
-  return letters == LetterCase::upper ? 'A' - '0' - 10 : 'a' - '0' - 10;
-}
+// Distance from '9' + 1 to the first letter digit: 'A' for rom.dat, 'a'
+// for the lane files.
+constexpr char upperGap = 'A' - '0' - 10;
+constexpr char lowerGap = 'a' - '0' - 10;
 
 // The 16 digits at `digits` as 8 bytes in the low half of `bytes`; false,
 // and `bytes` unset, when one of them is no digit. A digit d is '0'..'9'

@@ -11,8 +11,8 @@
 namespace kestro {
 
 // Maps in, writable, the pages that hold bytes[0..size): one system call
-// instead of a page fault for each 4 KiB page the run first writes, which
-// is a tenth of a typical run's time. Changes no byte. Nothing happens where
+// instead of a page fault for each 4 KiB page the run first writes.
+// Changes no byte. Nothing happens where
 // the system cannot (before Linux 5.14, or elsewhere); the pages then come
 // in as they are first written.
 inline void prefault(void *bytes, std::size_t size) {

@@ -1,7 +1,7 @@
 // One static buffer for the run's large texts, which are never alive at
-// the same time: the loader's input buffer, then the text of rom.dat, then
-// that of each lane file. Shared, the run maps in and zeroes about 45 pages
-// fewer, a tenth of the typical job's own time.
+// the same time: the loader's input buffer, then the pieces of rom.dat's
+// text, then that of each lane file. Shared, the run maps in and zeroes
+// fewer pages than with a buffer for each.
 #pragma once
 
 #include <array>
@@ -12,9 +12,9 @@
 
 namespace kestro {
 
-// Room for the largest of them, the loader's buffer; each user checks that
-// it fits.
-inline constexpr std::size_t scratchBytes = std::size_t{144} * 1024;
+// Room for the largest of them, the loader's buffer (a page, a piece and a
+// read block), in whole pages; each user checks that it fits.
+inline constexpr std::size_t scratchBytes = std::size_t{136} * 1024;
 
 alignas(4096) inline std::array<char, scratchBytes> scratch;
 

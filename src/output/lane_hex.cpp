@@ -17,6 +17,7 @@
 
 #include "hex/hex.hpp"
 #include "image/scratch.hpp"
+#include "isa/instruction_sets.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
@@ -68,7 +69,7 @@ std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
 // frameLane() for the same `romSize`.
 void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
               LaneText &text, LaneSums &sums) {
-  const HexVariant &hex = hexCodec();
+  const InstructionSet &hex = toolInstructionSet();
   const std::size_t records = laneRecords(romSize);
   // Record k's 16 bytes are every fourth cell of the 64 from cell
   // 64k + lane: all records' digits in one call, but for the records whose
@@ -80,7 +81,7 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        cellsPerRecord) {
     --whole;
   }
-  hex.spellStride4(&rom[firstCell], whole, LetterCase::lower, laneRecordBytes,
+  hex.spellStride4(&rom[firstCell], whole, laneRecordBytes,
                    text.data() + dataOffset, sums.data());
   if (whole < records) {
     // The record's 16 bytes copied out through laneByte(): those of lanes
@@ -91,7 +92,7 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
     for (std::size_t j = 0; j < laneRecordData; ++j) {
       cells[4 * j] = laneByte(rom, lane, address + j);
     }
-    hex.spellStride4(cells.data(), 1, LetterCase::lower, laneRecordBytes,
+    hex.spellStride4(cells.data(), 1, laneRecordBytes,
                      text.data() + whole * laneRecordBytes + dataOffset,
                      &sums[whole]);
   }

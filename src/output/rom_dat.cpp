@@ -7,20 +7,15 @@
 
 #include <cstdio>
 
-#include "hex/hex.hpp"
 #include "image/scratch.hpp"
+#include "isa/instruction_sets.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
 
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
                        std::size_t words, char *out) {
-  hexCodec().spellWords(rom.data() + 4 * firstWord, words, LetterCase::upper,
-                        out);
-}
-
-void formatRomDat(const RomImage &rom, RomDatText &text) {
-  formatRomDatWords(rom, 0, romImageBytes / 4, text.data());
+  toolInstructionSet().spellWords(rom.data() + 4 * firstWord, words, out);
 }
 
 bool writeRomDat(const RomImage &rom) {

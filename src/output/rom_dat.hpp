@@ -12,10 +12,8 @@ namespace kestro {
 inline constexpr std::size_t romDatLineBytes = 9;
 inline constexpr std::size_t romDatBytes = romImageBytes / 4 * romDatLineBytes;
 
-using RomDatText = std::array<char, romDatBytes>;
-
-// rom.dat goes out in pieces of this many words (36 KiB of text): four
-// writes, and a quarter of the pages that the whole text would map in.
+// rom.dat goes out in pieces of this many words: four writes, and a
+// quarter of the pages that the whole text would map in.
 inline constexpr std::size_t romDatPieceWords = 4096;
 static_assert(romImageBytes / 4 % romDatPieceWords == 0);
 
@@ -24,9 +22,6 @@ using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
 // The lines of words firstWord .. firstWord + words - 1 of `rom`, into `out`.
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
                        std::size_t words, char *out);
-
-// The full text of rom.dat for `rom`.
-void formatRomDat(const RomImage &rom, RomDatText &text);
 
 // Writes rom.dat in the current directory. On failure prints its one
 // message and returns false.

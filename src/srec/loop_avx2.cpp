@@ -1,11 +1,13 @@
 // The loader's AVX2 loop: the parse loop with the AVX2 decoding inlined.
 // Compiled for any x86 CPU and picked at run time, like the hex module's
 // AVX2 variant.
+#include "srec/loops.hpp"
+
 #include "hex/hex_avx2.hpp"
 
 #if defined(KESTRO_HEX_AVX2)
 #define KESTRO_LOOP_TARGET KESTRO_AVX2
-#include "srec/srec_loop.hpp"
+#include "srec/loop.hpp"
 
 namespace kestro {
 namespace {
@@ -77,15 +79,15 @@ struct Avx2Codec {
                                   (0xFFFFFFFFu >> (32 - 8 * addressBytes)));
     return true;
   }
-  static constexpr DecodeFunction outOfLine = decodeAvx2;
 };
 
 } // namespace
 
 KESTRO_AVX2 LineResult loadPiecesAvx2(const char *text, std::size_t starts,
-                                      std::size_t available, RomImage &rom,
+                                      std::size_t held, RomImage &rom,
+                                      DecodeFunction decode,
                                       std::size_t &done) {
-  return loadPiecesWith<Avx2Codec>(text, starts, available, rom, done);
+  return loadPiecesWith<Avx2Codec>(text, starts, held, rom, decode, done);
 }
 
 } // namespace kestro

@@ -1,0 +1,147 @@
+#include "srec/record.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "srec/piece_rule.hpp"
+
+namespace kestro {
+namespace {
+
+constexpr bool isSpaceByte(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Value of the `digits` hexadecimal digits at `text`, or -1 when one is not.
+std::int64_t readHexField(const char *text, std::size_t digits) {
+  std::int64_t value = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const int digit = hexDigitValue(text[i]);
+    if (digit < 0) {
+      return -1;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+} // namespace
+
+std::size_t skipSpace(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size() && isSpaceByte(text[position])) {
+    ++position;
+  }
+  return position;
+}
+
+bool isHexString(std::string_view text) {
+  if (text.empty()) {
+    return false;
+  }
+  for (const char c : text) {
+    if (hexDigitValue(c) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Positions at or past `length` behave as the string terminator: a field
+// that reaches there is short, hence a syntax error. A NUL byte inside the
+// piece ends the text the same way: wherever the parser would examine one,
+// it fails as a non-digit just as a short field would.
+LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
+                      DecodeFunction decode) {
+  std::size_t cursor = skipSpace({line, length});
+  if (cursor >= length || line[cursor] != 'S') {
+    return LineResult::syntaxError;
+  }
+  ++cursor;
+  const char kind = cursor < length ? line[cursor] : '\0';
+  std::size_t addressDigits = 0;
+  switch (kind) {
+  case '0':
+  case '5':
+    return LineResult::next;
+  case '7':
+  case '8':
+  case '9':
+    return LineResult::end;
+  case '1':
+  case '2':
+  case '3':
+    addressDigits = 2 * static_cast<std::size_t>(kind - '0' + 1);
+    break;
+  default:
+    return LineResult::syntaxError;
+  }
+  ++cursor;
+
+  // Count and address: complete fields of digits, or a syntax error.
+  if (length - cursor < 2) {
+    return LineResult::syntaxError;
+  }
+  const std::int64_t count = readHexField(line + cursor, 2);
+  cursor += 2;
+  if (count < 0 || length - cursor < addressDigits) {
+    return LineResult::syntaxError;
+  }
+  const std::int64_t address = readHexField(line + cursor, addressDigits);
+  if (address < 0) {
+    return LineResult::syntaxError;
+  }
+  cursor += addressDigits;
+
+  // The count covers the address, the data and the checksum byte.
+  const std::int64_t dataBytes =
+      count - static_cast<std::int64_t>(addressDigits / 2) - 1;
+  if (dataBytes <= 0) {
+    return LineResult::next;
+  }
+  const auto n = static_cast<std::size_t>(dataBytes);
+  auto addr = static_cast<std::uint32_t>(address);
+  const char *data = line + cursor;
+
+  // Against the room left, never addr + n: that wraps where size_t has 32
+  // bits.
+  if (length - cursor >= 2 * n && addr < romImageBytes &&
+      n <= romImageBytes - addr) {
+    // Whole run present and in range: only the digits can fail.
+    // The bytes before a bad digit are stored all the same.
+    return decode(data, n, rom.data() + addr) == n ? LineResult::next
+                                                   : LineResult::syntaxError;
+  }
+
+  // Per byte, in order: present, two digits, then inside the image.
+  for (std::size_t i = 0; i < n; ++i, ++addr) {
+    if (length - cursor < 2) {
+      return LineResult::syntaxError;
+    }
+    const int value = hexPairValue(line + cursor);
+    if (value < 0) {
+      return LineResult::syntaxError;
+    }
+    if (addr >= romImageBytes) {
+      return LineResult::rangeError;
+    }
+    rom[addr] = static_cast<RomCell>(value);
+    cursor += 2;
+  }
+  return LineResult::next;
+}
+
+LineResult handlePiece(const char *piece, std::size_t window, RomImage &rom,
+                       DecodeFunction decode, std::size_t &length) {
+  const void *newline = std::memchr(piece, '\n', window);
+  const std::size_t lineFeed =
+      newline != nullptr
+          ? static_cast<std::size_t>(static_cast<const char *>(newline) - piece)
+          : window;
+  // A window shorter than a piece is the input's end: the loops hand on
+  // decided pieces only.
+  length = pieceLength(lineFeed, window, true);
+  return handleLine(piece, length, rom, decode);
+}
+
+} // namespace kestro

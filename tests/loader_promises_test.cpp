@@ -1,0 +1,223 @@
+// The loader library's promises beyond the bytes it loads: how a stream's
+// read error and a signal end or do not end a load, and that a second run
+// in one process starts from a clean image.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#endif
+
+#include "driver/driver.hpp"
+#include "interrupting_signal.hpp"
+#include "rom_texts.hpp"
+#include "srec/srec_loader.hpp"
+#include "srec/stream_source.hpp"
+#include "streams.hpp"
+#include "tool_runner.hpp"
+
+namespace kestro::test {
+namespace {
+
+#if !defined(_WIN32)
+struct FailingCookie {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+ssize_t readThenFail(void *context, char *into, std::size_t room) {
+  auto &cookie = *static_cast<FailingCookie *>(context);
+  if (cookie.at == cookie.bytes.size()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min(room, cookie.bytes.size() - cookie.at);
+  std::memcpy(into, cookie.bytes.data() + cookie.at, n);
+  cookie.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+// A stream without a descriptor whose read fails: the read-error outcome,
+// never a clean end, whatever it delivered before. The bytes it delivered
+// are loaded first (fread() returns them with the error flag set): an end
+// record or a syntax error among them ends the load before the error.
+TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
+  std::string lines;
+  while (lines.size() < 5 * loaderReadAlignment) {
+    lines += "S1040000AB00\n";
+  }
+  const struct {
+    std::string before;
+    int outcome;
+    Cells cells; // checked unless the outcome is the read error
+  } rows[] = {
+      {"", loadReadError, {}},
+      {"S1040000AB00\n", loadReadError, {}},
+      {"S1040000AB", loadReadError, {}},
+      {lines, loadReadError, {}},
+      {"S1040000AB00\nS9\n", loadOk, {{0, 0xAB}}},
+      {lines + "S1040001CD00\nS9\n", loadOk, {{0, 0xAB}, {1, 0xCD}}},
+      {"S1040000AB00\nS1 bad\n", loadSyntaxError, {{0, 0xAB}}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.before.size());
+    FailingCookie cookie{row.before};
+    std::FILE *stream =
+        fopencookie(&cookie, "r", {readThenFail, nullptr, nullptr, nullptr});
+    ASSERT_NE(stream, nullptr);
+    ASSERT_LT(fileno(stream), 0);
+    RomImage rom{};
+    EXPECT_EQ(loadObjectFile(stream, rom), row.outcome);
+    if (row.outcome != loadReadError) {
+      EXPECT_TRUE(imageHolds(rom, row.cells));
+    }
+    std::fclose(stream);
+  }
+}
+
+// A read interrupted by a signal whose handler was installed without
+// SA_RESTART fails with EINTR; the loader reads again.
+TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
+  const InterruptingSignal usr1; // read() returns EINTR
+  ASSERT_TRUE(usr1.installed);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE *stream = fdopen(fds[0], "r");
+  Loaded loaded;
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    loaded.outcome = loadObjectFile(stream, *loaded.rom);
+    done = true;
+  });
+  // The loader waits in read() on the empty pipe; each signal interrupts
+  // it. Sleeping only gives it time to get there.
+  for (int i = 0; i < 5 && !done; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pthread_kill(loader.native_handle(), SIGUSR1);
+  }
+  const std::string text = "S1040000AB00\nS9\n";
+  EXPECT_EQ(write(fds[1], text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  loader.join();
+  std::fclose(stream);
+  EXPECT_GT(signalsTaken, 0);
+  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
+}
+#endif
+
+#if !defined(_WIN32)
+struct RecordedReads {
+  ByteSource inner;
+  std::vector<std::size_t> sizes;
+};
+
+long readAndRecord(void *context, char *into, std::size_t room) {
+  auto &recorded = *static_cast<RecordedReads *>(context);
+  const long got = recorded.inner.read(recorded.inner.context, into, room);
+  if (got > 0) {
+    recorded.sizes.push_back(static_cast<std::size_t>(got));
+  }
+  return got;
+}
+
+// The tool's source of a stream starts at the stream's offset (0 for a
+// pipe), and the reader places its reads by it: the tool's reads of a file
+// from part way in end where fileReadEnd says.
+TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
+  std::string text;
+  for (unsigned i = 0; text.size() < fileReadEnd(0, 2) + loaderReadAlignment;
+       ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
+    text += line;
+  }
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{1}, std::size_t{loaderReadAlignment + 7}}) {
+    SCOPED_TRACE(offset);
+    std::FILE *file = fileHolding(text, offset);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(lseek(fileno(file), static_cast<off_t>(offset), SEEK_SET),
+              static_cast<off_t>(offset));
+    RecordedReads recorded{streamSource(file), {}};
+    EXPECT_EQ(recorded.inner.startOffset, offset);
+    RomImage rom{};
+    EXPECT_EQ(loadFromSource(
+                  {readAndRecord, &recorded, recorded.inner.startOffset}, rom),
+              loadOk);
+    std::fclose(file);
+    ASSERT_GE(recorded.sizes.size(), 3U);
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      end += recorded.sizes[k];
+      EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
+    }
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE *stream = fdopen(fds[0], "r");
+  EXPECT_EQ(streamSource(stream).startOffset, 0U);
+  std::fclose(stream);
+  close(fds[1]);
+}
+#endif
+
+// rom.dat for an image holding `cells`.
+std::string romDatOf(const Cells &cells) {
+  RomImage rom{};
+  for (const auto &[address, value] : cells) {
+    rom[address] = static_cast<RomCell>(value);
+  }
+  return printfRomDat(rom);
+}
+
+// Two runs in one process: the second one's outputs hold its own input
+// only, although the first loaded a longer file with other bytes.
+TEST(LoaderPromises, TwoRunsInOneProcessEachGetTheirOwnImage) {
+  const ScratchDir dir;
+  std::string first;
+  Cells firstCells;
+  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
+    char line[64];
+    std::snprintf(line, sizeof line,
+                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
+    first += line;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+      firstCells[address + i] = i + 1;
+    }
+  }
+  dir.write("first.s19", first + "S9\n");
+  dir.write("second.s19", "S1050010CDEF00\nS9\n");
+  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
+
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  const auto run = [&dir](const char *input) {
+    const char *const argv[] = {"kestro", input, "-4"};
+    EXPECT_EQ(runKestro(3, argv), exitSuccess) << input;
+    return dir.read("rom.dat");
+  };
+  const std::string firstRom = run("first.s19");
+  const std::string secondRom = run("second.s19");
+  std::filesystem::current_path(home);
+  EXPECT_TRUE(firstRom == romDatOf(firstCells)) << "first run";
+  EXPECT_TRUE(secondRom == romDatOf(secondCells)) << "second run";
+}
+
+} // namespace
+} // namespace kestro::test
