@@ -13,7 +13,7 @@
 
 #include "hex/hex.hpp"
 #include "image/rom_image.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"

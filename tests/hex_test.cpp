@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hex/hex.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 
 namespace kestro {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "srec/srec_loader.hpp"
 #include "tool_runner.hpp"
 

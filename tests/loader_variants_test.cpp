@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"

@@ -3,7 +3,7 @@
 // (lowercase).
 //
 // The bulk operations come once per instruction set (hex_plain.cpp,
-// hex_sse2.cpp, hex_avx2.cpp), listed in isa/instruction_sets.cpp; each
+// hex_sse2.cpp, hex_avx2.cpp), listed in instruction_sets.cpp; each
 // gives exactly the plain code's results.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The hex module's code per instruction set, for the list in
-// isa/instruction_sets.cpp, and the decoding bodies that the loader's loops
+// instruction_sets.cpp, and the decoding bodies that the loader's loops
 // inline.
 #pragma once
 

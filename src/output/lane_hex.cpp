@@ -17,7 +17,7 @@
 
 #include "hex/hex.hpp"
 #include "image/scratch.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {

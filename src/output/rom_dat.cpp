@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "image/scratch.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {

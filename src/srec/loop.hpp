@@ -167,7 +167,7 @@ KESTRO_LOOP_INLINE LineResult wholePiece(const char *piece,
   return handlePiece(piece, loaderMaxPiece, rom, decode, length);
 }
 
-// The PieceLoop (isa/instruction_sets.hpp) of `Codec`.
+// The PieceLoop (hex/instruction_sets.hpp) of `Codec`.
 //
 // Where a piece's whole window lies in the buffer, the line feeds of the
 // next 128 bytes or more are flagged 64 at a time, ahead of the parse: the

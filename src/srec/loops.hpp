@@ -1,5 +1,5 @@
 // The loader's parse loop per instruction set (loop_*.cpp), each a
-// PieceLoop (isa/instruction_sets.hpp), for the list of instruction sets.
+// PieceLoop (hex/instruction_sets.hpp), for the list of instruction sets.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "image/rom_image.hpp"
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 #include "srec/piece_reader.hpp"
 #include "srec/piece_rule.hpp"
 #include "srec/record.hpp"

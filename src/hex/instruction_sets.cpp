@@ -1,4 +1,4 @@
-#include "isa/instruction_sets.hpp"
+#include "hex/instruction_sets.hpp"
 
 #include <iterator>
 
