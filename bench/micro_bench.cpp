@@ -12,8 +12,8 @@
 #include <string>
 
 #include "hex/hex.hpp"
-#include "image/rom_image.hpp"
 #include "hex/instruction_sets.hpp"
+#include "image/rom_image.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"

@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
-#include "image/scratch.hpp"
 #include "hex/instruction_sets.hpp"
+#include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "image/scratch.hpp"
 #include "hex/instruction_sets.hpp"
+#include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {

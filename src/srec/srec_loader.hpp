@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "image/rom_image.hpp"
 #include "hex/instruction_sets.hpp"
+#include "image/rom_image.hpp"
 #include "srec/piece_reader.hpp"
 #include "srec/piece_rule.hpp"
 #include "srec/record.hpp"
