@@ -71,6 +71,7 @@ TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
       {"S1040000AB00\nS9\n", loadOk, {{0, 0xAB}}},
       {lines + "S1040001CD00\nS9\n", loadOk, {{0, 0xAB}, {1, 0xCD}}},
       {"S1040000AB00\nS1 bad\n", loadSyntaxError, {{0, 0xAB}}},
+      {"S1040000AB00\nS9", loadReadError, {}}, // the S9 piece is not whole
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.before.size());
