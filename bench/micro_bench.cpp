@@ -1,5 +1,5 @@
 // Throughput of the loader, of each writer's formatting function and of
-// each hex variant this CPU runs.
+// each instruction set this CPU runs.
 //
 // The loader reads a temporary file, as the tool does, so the figures
 // include its read() calls from the page cache.
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "hex/hex.hpp"
-#include "hex/instruction_sets.hpp"
 #include "image/rom_image.hpp"
+#include "isa/instruction_set.hpp"
 #include "output/lane_hex.hpp"
 #include "output/rom_dat.hpp"
 #include "srec/srec_loader.hpp"
@@ -72,7 +72,8 @@ void loadBenchmark(benchmark::State &state, int kind, unsigned dataBytes) {
   RomImage rom{};
   for (auto _ : state) {
     std::rewind(file);
-    if (kestro::loadObjectFile(file, rom) != kestro::loadOk) {
+    if (kestro::loadObjectFile(file, rom, kestro::toolInstructionSet().load) !=
+        kestro::loadOk) {
       state.SkipWithError("the input did not load");
       break;
     }
@@ -106,7 +107,8 @@ void BM_FormatRomDat(benchmark::State &state) {
   const RomImage rom = randomImage();
   static std::array<char, kestro::romDatBytes> text;
   for (auto _ : state) {
-    kestro::formatRomDatWords(rom, 0, rom.size() / 4, text.data());
+    kestro::formatRomDatWords(rom, 0, rom.size() / 4, text.data(),
+                              kestro::toolInstructionSet().spell);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -123,7 +125,8 @@ void BM_FormatLanes(benchmark::State &state) {
   for (auto _ : state) {
     bytes = 0;
     for (int lane = 0; lane < kestro::laneCount; ++lane) {
-      bytes += kestro::formatLane(rom, romSize, lane, text);
+      bytes += kestro::formatLane(rom, romSize, lane, text,
+                                  kestro::toolInstructionSet().spell);
       benchmark::DoNotOptimize(text.data());
     }
   }
@@ -157,7 +160,8 @@ void BM_HexDecode250(benchmark::State &state) {
   }
   static RomImage rom{};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(variant->decode(digits.data(), 250, rom.data()));
+    benchmark::DoNotOptimize(
+        variant->load.decode(digits.data(), 250, rom.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 500);
@@ -173,7 +177,7 @@ void BM_HexSpellWords(benchmark::State &state) {
   const RomImage rom = randomImage();
   static std::array<char, kestro::romDatBytes> text;
   for (auto _ : state) {
-    variant->spellWords(rom.data(), rom.size() / 4, text.data());
+    variant->spell.words(rom.data(), rom.size() / 4, text.data());
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "isa/instruction_set.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 
@@ -216,15 +217,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.fileSize = size;
   plan.position = 0;
   const auto variants = kestro::instructionSets();
-  const int outcome =
-      kestro::loadFromSource({readByPlan, &plan, offset}, planned,
-                             variants[header[3] % variants.size()], blocks);
+  const int outcome = kestro::loadFromSource(
+      {readByPlan, &plan, offset}, planned,
+      variants[header[3] % variants.size()].load, blocks);
   if (outcome < 0 || outcome > 2) {
     fail("outcome outside 0..2");
   }
 
   placeAt(file, offset);
-  if (kestro::loadObjectFile(file, whole) != outcome ||
+  if (kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load) !=
+          outcome ||
       std::memcmp(whole.data(), planned.data(), sizeof planned) != 0) {
     fail("the chunk plan changes the load");
   }

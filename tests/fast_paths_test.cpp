@@ -8,15 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "hex/hex_variants.hpp"
 #include "image/prefault.hpp"
-
-#if defined(KESTRO_HEX_SSE2)
-#include "hex/hex_x86.hpp"
-#endif
-#if defined(KESTRO_HEX_AVX2)
-#include "hex/hex_avx2.hpp"
-#endif
+#include "isa/avx2/codec.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -26,7 +19,7 @@
 namespace kestro {
 namespace {
 
-#if defined(KESTRO_HEX_SSE2)
+#if defined(KESTRO_ISA_SSE2)
 // `count` copies of the two bytes `high`, `low`, and what the plain code
 // reads from each copy (-1: no digits).
 struct Pairs {
@@ -65,7 +58,7 @@ TEST(VectorSteps, Sse2StepTakesEveryDigitPair) {
 }
 #endif
 
-#if defined(KESTRO_HEX_AVX2)
+#if defined(KESTRO_ISA_AVX2)
 // The AVX2 steps, called from code built for AVX2 as the tool's are.
 KESTRO_AVX2 bool avx2Pairs16(const char *digits, std::uint16_t *values) {
   __m256i shared = _mm256_set1_epi8(-1);
@@ -86,7 +79,7 @@ KESTRO_AVX2 bool avx2Decode64(const char *digits, RomCell *cells) {
 // refuses every run with a bad one; the bytes it stores are the plain
 // code's.
 TEST(VectorSteps, Avx2StepsTakeEveryDigitPair) {
-  if (!cpuHasAvx2()) {
+  if (__builtin_cpu_supports("avx2") == 0) {
     GTEST_SKIP() << "this CPU has no AVX2";
   }
   for (int high = 0; high < 256; ++high) {

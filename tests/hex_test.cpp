@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hex/hex.hpp"
-#include "hex/instruction_sets.hpp"
+#include "isa/instruction_set.hpp"
 
 namespace kestro {
 namespace {
@@ -64,7 +64,7 @@ struct Decoded {
 Decoded decode(const InstructionSet &variant, const std::vector<char> &digits) {
   const std::size_t n = digits.size() / 2;
   Decoded result{0, std::vector<RomCell>(n + 16, untouched)};
-  result.stored = variant.decode(digits.data(), n, result.cells.data());
+  result.stored = variant.load.decode(digits.data(), n, result.cells.data());
   return result;
 }
 
@@ -99,7 +99,7 @@ std::string spellWords(const InstructionSet &variant,
                        const std::vector<RomCell> &cells) {
   const std::size_t words = cells.size() / 4;
   std::string out(9 * words + 32, outGuard);
-  variant.spellWords(cells.data(), words, out.data());
+  variant.spell.words(cells.data(), words, out.data());
   return out;
 }
 
@@ -110,7 +110,7 @@ struct Spelt {
 
 Spelt spellStride4(const InstructionSet &variant, const RomCell *cells) {
   Spelt result{0, std::string(64, outGuard)};
-  variant.spellStride4(cells, 1, 32, result.text.data(), &result.sum);
+  variant.spell.stride4(cells, 1, 32, result.text.data(), &result.sum);
   return result;
 }
 
@@ -125,8 +125,8 @@ SpeltGroups spellGroups(const InstructionSet &variant, const RomCell *cells,
                         std::size_t groups, std::size_t outStride) {
   SpeltGroups result{std::vector<unsigned>(groups + 1, 0xDEAD),
                      std::string(groups * outStride + 32, outGuard)};
-  variant.spellStride4(cells, groups, outStride, result.text.data(),
-                       result.sums.data());
+  variant.spell.stride4(cells, groups, outStride, result.text.data(),
+                        result.sums.data());
   return result;
 }
 
@@ -137,7 +137,7 @@ TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
                             '\0'};
       const bool digits = isDigitByte(high) && isDigitByte(low);
       RomCell cell = untouched;
-      const std::size_t stored = plain().decode(pair, 1, &cell);
+      const std::size_t stored = plain().load.decode(pair, 1, &cell);
       ASSERT_EQ(stored, digits ? 1u : 0u) << high << ' ' << low;
       ASSERT_EQ(cell, digits ? std::strtol(pair, nullptr, 16) : untouched)
           << high << ' ' << low;
@@ -198,7 +198,7 @@ TEST(HexPlain, DecodeStopsAtTheFirstBadPair) {
   for (const auto &row : rows) {
     const std::size_t n = row.digits.size() / 2;
     std::vector<RomCell> cells(n + 1, untouched);
-    EXPECT_EQ(plain().decode(row.digits.data(), n, cells.data()),
+    EXPECT_EQ(plain().load.decode(row.digits.data(), n, cells.data()),
               row.stored.size())
         << row.digits;
     std::vector<RomCell> want = row.stored;

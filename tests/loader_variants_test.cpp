@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hex/instruction_sets.hpp"
+#include "isa/instruction_set.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
@@ -46,7 +46,7 @@ Loaded loadWith(const InstructionSet &variant, std::string_view text,
   Script script{text, 0, chunk, random};
   Loaded loaded;
   loaded.outcome =
-      loadFromSource({readScript, &script, 0}, *loaded.rom, variant);
+      loadFromSource({readScript, &script, 0}, *loaded.rom, variant.load);
   return loaded;
 }
 
@@ -288,7 +288,7 @@ std::vector<std::size_t> decodedRuns;
 
 std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
   decodedRuns.push_back(n);
-  return instructionSets().front().decode(digits, n, cells);
+  return instructionSets().front().load.decode(digits, n, cells);
 }
 
 // Each loop's ways that exist for speed alone, which no load's bytes show:
@@ -357,8 +357,8 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
       decodedRuns.clear();
       RomImage rom{};
       std::size_t done = 0;
-      set.loop(held.data(), row.bound != 0 ? row.bound : row.text.size(),
-               held.size(), rom, countingDecode, done);
+      set.load.loop(held.data(), row.bound != 0 ? row.bound : row.text.size(),
+                    held.size(), rom, countingDecode, done);
       EXPECT_EQ(decodedRuns, row.runs);
     }
   }

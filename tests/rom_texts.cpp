@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "isa/instruction_set.hpp"
 #include "output/rom_dat.hpp"
 
 namespace kestro::test {
 
 std::string romDatText(const RomImage &rom) {
   std::string text(romDatBytes, '\0');
-  formatRomDatWords(rom, 0, romImageBytes / 4, text.data());
+  formatRomDatWords(rom, 0, romImageBytes / 4, text.data(),
+                    toolInstructionSet().spell);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "isa/instruction_set.hpp"
 #include "srec/srec_loader.hpp"
 #include "tool_runner.hpp"
 
@@ -20,6 +21,14 @@
 #endif
 
 namespace kestro::test {
+
+int loadObjectFile(std::FILE *in, RomImage &rom) {
+  return kestro::loadObjectFile(in, rom, toolInstructionSet().load);
+}
+
+int loadFromSource(const ByteSource &source, RomImage &rom) {
+  return kestro::loadFromSource(source, rom, toolInstructionSet().load);
+}
 
 Loaded loadFromFile(std::string_view bytes, Loader loader) {
   Loaded result;
@@ -112,8 +121,9 @@ Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
     return result;
   }
   PlanReader reader{fd, &plan, 0, reads};
-  result.outcome = loadFromSource({readByPlan, &reader, startOffset},
-                                  *result.rom, toolInstructionSet(), blocks);
+  result.outcome =
+      loadFromSource({readByPlan, &reader, startOffset}, *result.rom,
+                     toolInstructionSet().load, blocks);
   return result;
 }
 
@@ -211,7 +221,7 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
   } else {
     result.loaded.outcome =
         loadFromSource({readFeed, &feed, 0}, *result.loaded.rom,
-                       toolInstructionSet(), reading.blocks);
+                       toolInstructionSet().load, reading.blocks);
   }
   {
     const std::lock_guard<std::mutex> lock(feed.mutex);

@@ -20,6 +20,11 @@ namespace kestro::test {
 
 using Loader = int (*)(std::FILE *, RomImage &);
 
+// The tool's loader: loadObjectFile and loadFromSource with the
+// instruction set the tool runs and the tool's blocks.
+int loadObjectFile(std::FILE *in, RomImage &rom);
+int loadFromSource(const ByteSource &source, RomImage &rom);
+
 struct Loaded {
   int outcome = -1;
   std::unique_ptr<RomImage> rom = std::make_unique<RomImage>();

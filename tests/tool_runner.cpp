@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "driver/driver.hpp"
+
 #ifndef KESTRO_BINARY
 #error "KESTRO_BINARY must name the built tool"
 #endif
@@ -34,6 +36,10 @@
 #endif
 
 namespace kestro::test {
+
+int runKestro(int argc, const char *const *argv) {
+  return kestro::runKestro(argc, argv, toolInstructionSet());
+}
 
 #if defined(_WIN32)
 // No mkdtemp(): a random name, taken only if create_directory() made it.

@@ -11,6 +11,10 @@
 
 namespace kestro::test {
 
+// The tool's run in this process: runKestro with the instruction set the
+// tool runs.
+int runKestro(int argc, const char *const *argv);
+
 // The files a run writes, in the order it writes them.
 inline constexpr std::array<const char *, 9> outputNames{
     "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",

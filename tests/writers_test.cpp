@@ -19,6 +19,7 @@
 #endif
 
 #include "interrupting_signal.hpp"
+#include "isa/instruction_set.hpp"
 #include "output/lane_hex.hpp"
 #include "output/output_file.hpp"
 #include "output/rom_dat.hpp"
@@ -49,7 +50,8 @@ std::vector<std::string> romDatLines(const RomImage &rom) {
 std::vector<std::string> laneLines(const RomImage &rom, std::uint32_t romSize,
                                    int lane) {
   static LaneText text;
-  const std::size_t size = formatLane(rom, romSize, lane, text);
+  const std::size_t size =
+      formatLane(rom, romSize, lane, text, toolInstructionSet().spell);
   EXPECT_EQ(size, romSize / 64 * 44 + 12);
   return splitLines({text.data(), size});
 }

@@ -43,7 +43,7 @@ void ignoreWriteSignals() {
 
 } // namespace
 
-int runKestro(int argc, const char *const *argv) {
+int runKestro(int argc, const char *const *argv, const InstructionSet &set) {
   ignoreWriteSignals();
   // The size option is judged before the argument count, so a bad option
   // wins even among too many arguments.
@@ -70,7 +70,7 @@ int runKestro(int argc, const char *const *argv) {
   }
   // On a load failure the stream is left to process exit: nothing more is
   // done before the run ends.
-  switch (loadObjectFile(input, rom)) {
+  switch (loadObjectFile(input, rom, set.load)) {
   case loadOk:
     break;
   case loadSyntaxError:
@@ -84,7 +84,8 @@ int runKestro(int argc, const char *const *argv) {
     return fail("ERROR:file close error.\n", exitInput);
   }
 
-  if (!writeRomDat(rom) || !writeLaneFiles(rom, romSize)) {
+  if (!writeRomDat(rom, set.spell) ||
+      !writeLaneFiles(rom, romSize, set.spell)) {
     return exitOutput;
   }
   return exitSuccess;

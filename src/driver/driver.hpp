@@ -1,6 +1,8 @@
 // The run sequence of the command line: arguments, load, outputs, status.
 #pragma once
 
+#include "isa/instruction_set.hpp"
+
 namespace kestro {
 
 // Exit statuses of a run.
@@ -12,8 +14,8 @@ enum ExitStatus : int {
 };
 
 // Runs one conversion for `argv[1]` (input file) and `argv[2]` (size
-// option), printing every message on standard output; returns the exit
-// status.
-int runKestro(int argc, const char *const *argv);
+// option), loading and spelling with `set`, printing every message on
+// standard output; returns the exit status.
+int runKestro(int argc, const char *const *argv, const InstructionSet &set);
 
 } // namespace kestro

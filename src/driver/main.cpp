@@ -20,5 +20,6 @@ int main(int argc, char **argv) {
   // it until the exit shows nothing else.
   static char messages[BUFSIZ];
   std::setvbuf(stdout, messages, _IOFBF, sizeof messages);
-  return kestro::runKestro(argc, argv);
+  // The fastest instruction set the CPU runs, picked once for the run.
+  return kestro::runKestro(argc, argv, kestro::toolInstructionSet());
 }

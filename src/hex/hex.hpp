@@ -1,10 +1,7 @@
-// Hexadecimal digits in both directions: the digits of S-records to bytes,
-// and image bytes to the digits of rom.dat (uppercase) and the lane files
-// (lowercase).
-//
-// The bulk operations come once per instruction set (hex_plain.cpp,
-// hex_sse2.cpp, hex_avx2.cpp), listed in instruction_sets.cpp; each
-// gives exactly the plain code's results.
+// Hexadecimal digits in both directions, one value or one pair at a time:
+// digits to bytes, and bytes to the digits of rom.dat (uppercase) and the
+// lane files (lowercase). The bulk work of each instruction set builds on
+// these (src/isa/).
 #pragma once
 
 #include <array>
@@ -106,9 +103,18 @@ inline constexpr HexPairs lowerHexPairs = makeHexPairs("0123456789abcdef");
 // Stores the bytes spelt by the 2n digits at `digits` into cells[0..n), in
 // order, up to the first pair that is not two digits; returns how many were
 // stored (n when every pair was good). Reads no digit past 2n and leaves
-// the cells from the first bad pair on untouched. One per instruction set
-// (instruction_sets.hpp), each with exactly these results.
-using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
-                                       RomCell *cells);
+// the cells from the first bad pair on untouched. Pair by pair: the
+// reference every instruction set's decoding gives exactly.
+inline std::size_t decodePairs(const char *digits, std::size_t n,
+                               RomCell *cells) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int value = hexPairValue(digits + 2 * i);
+    if (value < 0) {
+      return i;
+    }
+    cells[i] = static_cast<RomCell>(value);
+  }
+  return n;
+}
 
 } // namespace kestro

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
-#include "hex/instruction_sets.hpp"
 #include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
@@ -68,8 +67,7 @@ std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
 // The data digits and checksums of lane `lane` into a text framed by
 // frameLane() for the same `romSize`.
 void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
-              LaneText &text, LaneSums &sums) {
-  const InstructionSet &hex = toolInstructionSet();
+              LaneText &text, LaneSums &sums, const Spelling &spell) {
   const std::size_t records = laneRecords(romSize);
   // Record k's 16 bytes are every fourth cell of the 64 from cell
   // 64k + lane: all records' digits in one call, but for the records whose
@@ -81,8 +79,8 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        cellsPerRecord) {
     --whole;
   }
-  hex.spellStride4(&rom[firstCell], whole, laneRecordBytes,
-                   text.data() + dataOffset, sums.data());
+  spell.stride4(&rom[firstCell], whole, laneRecordBytes,
+                text.data() + dataOffset, sums.data());
   if (whole < records) {
     // The record's 16 bytes copied out through laneByte(): those of lanes
     // 1..3 lie in the image (only the cells the spelling may read beyond
@@ -92,9 +90,9 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
     for (std::size_t j = 0; j < laneRecordData; ++j) {
       cells[4 * j] = laneByte(rom, lane, address + j);
     }
-    hex.spellStride4(cells.data(), 1, laneRecordBytes,
-                     text.data() + whole * laneRecordBytes + dataOffset,
-                     &sums[whole]);
+    spell.stride4(cells.data(), 1, laneRecordBytes,
+                  text.data() + whole * laneRecordBytes + dataOffset,
+                  &sums[whole]);
   }
   char *out = text.data() + checksumOffset;
   for (std::size_t record = 0; record < records;
@@ -109,14 +107,15 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
 } // namespace
 
 std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
-                       LaneText &text) {
+                       LaneText &text, const Spelling &spell) {
   static LaneSums sums;
   const std::size_t size = frameLane(romSize, text);
-  fillLane(rom, romSize, lane, text, sums);
+  fillLane(rom, romSize, lane, text, sums, spell);
   return size;
 }
 
-bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
+bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize,
+                    const Spelling &spell) {
   // "codeX.hex": the X becomes the lane digit.
   std::array<char, 80> filename{};
   std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
@@ -125,7 +124,7 @@ bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   const std::size_t size = frameLane(romSize, work.text);
   for (int lane = 0; lane < laneCount; ++lane) {
     filename[4] = static_cast<char>('0' + lane);
-    fillLane(rom, romSize, lane, work.text, work.sums);
+    fillLane(rom, romSize, lane, work.text, work.sums, spell);
     const int fd = openOutput(filename.data());
     if (fd < 0) {
       // Three puts, not printf(), whose own frame is large.

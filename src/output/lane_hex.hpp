@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image/rom_image.hpp"
+#include "output/spelling.hpp"
 
 namespace kestro {
 
@@ -33,13 +34,15 @@ constexpr std::uint32_t laneByte(const RomImage &rom, int lane,
 }
 
 // Fills `text` with the Intel HEX file of lane `lane` over a ROM of
-// `romSize` bytes; returns its length.
+// `romSize` bytes, spelt by `spell`; returns its length.
 std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
-                       LaneText &text);
+                       LaneText &text, const Spelling &spell);
 
-// Writes code0.hex to code7.hex in the current directory, each closed
-// before the next is opened. On the first failure prints its one message
-// and returns false; the files written before it stay.
-bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize);
+// Writes code0.hex to code7.hex in the current directory, spelt by
+// `spell`, each closed before the next is opened. On the first failure
+// prints its one message and returns false; the files written before it
+// stay.
+bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize,
+                    const Spelling &spell);
 
 } // namespace kestro

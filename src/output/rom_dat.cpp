@@ -7,18 +7,17 @@
 
 #include <cstdio>
 
-#include "hex/instruction_sets.hpp"
 #include "image/scratch.hpp"
 #include "output/output_file.hpp"
 
 namespace kestro {
 
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
-                       std::size_t words, char *out) {
-  toolInstructionSet().spellWords(rom.data() + 4 * firstWord, words, out);
+                       std::size_t words, char *out, const Spelling &spell) {
+  spell.words(rom.data() + 4 * firstWord, words, out);
 }
 
-bool writeRomDat(const RomImage &rom) {
+bool writeRomDat(const RomImage &rom, const Spelling &spell) {
   // In the scratch buffer: the run needs only a small stack.
   auto &text = scratchAs<RomDatPiece>();
   const int fd = openOutput("rom.dat");
@@ -29,7 +28,7 @@ bool writeRomDat(const RomImage &rom) {
   bool written = true;
   for (std::size_t word = 0; written && word < romImageBytes / 4;
        word += romDatPieceWords) {
-    formatRomDatWords(rom, word, romDatPieceWords, text.data());
+    formatRomDatWords(rom, word, romDatPieceWords, text.data(), spell);
     written = writeAll(fd, text.data(), text.size());
   }
   if (!closeOutput(fd) || !written) {

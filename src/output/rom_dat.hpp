@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "image/rom_image.hpp"
+#include "output/spelling.hpp"
 
 namespace kestro {
 
@@ -21,10 +22,10 @@ using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
 
 // The lines of words firstWord .. firstWord + words - 1 of `rom`, into `out`.
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
-                       std::size_t words, char *out);
+                       std::size_t words, char *out, const Spelling &spell);
 
-// Writes rom.dat in the current directory. On failure prints its one
-// message and returns false.
-bool writeRomDat(const RomImage &rom);
+// Writes rom.dat in the current directory, spelt by `spell`. On failure
+// prints its one message and returns false.
+bool writeRomDat(const RomImage &rom, const Spelling &spell);
 
 } // namespace kestro

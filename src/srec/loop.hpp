@@ -1,10 +1,19 @@
-// The loader's parse loop, instantiated once per instruction set by the
-// loop_*.cpp files with that set's codec: its decoding, its line-feed flags
-// and its header reader inlined. A file that instantiates the loop defines
-// KESTRO_LOOP_TARGET first, as the target attribute of its instruction set
-// (empty for default code). Every function here carries it and has
-// internal linkage, so no copy compiled for one instruction set can stand
-// in for another's.
+// The loader's parse loop, a PieceLoop (srec_loader.hpp) for any codec,
+// instantiated once per instruction set (src/isa/<set>/<set>.cpp) with that
+// set's codec: its decoding, its line-feed flags and its header reader
+// inlined. A file that instantiates the loop defines KESTRO_SET_TARGET
+// first, as the target attribute of its instruction set (empty for default
+// code). Every function here carries it and has internal linkage, so no
+// copy compiled for one instruction set can stand in for another's.
+//
+// A codec is a class of static functions:
+//   decode(digits, n, cells)      as decodePairs() (hex/hex.hpp)
+//   lineFeeds(text)               bit i set exactly where text[i] is a line
+//                                 feed, for the 64 bytes at `text`
+//   readHeader(fields, addressBytes, count, address)
+//                                 the count's 2 digits and the address's
+//                                 2 * addressBytes at `fields`; false when
+//                                 one is no digit; may read 16 bytes
 #pragma once
 
 #include <bit>
@@ -12,15 +21,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hex/hex_variants.hpp"
+#include "hex/hex.hpp"
 #include "srec/piece_rule.hpp"
 #include "srec/record.hpp"
+#include "srec/srec_loader.hpp"
 
 namespace kestro {
 namespace {
 
 #define KESTRO_LOOP_INLINE                                                     \
-  KESTRO_LOOP_TARGET inline __attribute__((always_inline))
+  KESTRO_SET_TARGET inline __attribute__((always_inline))
 
 // The digits of a data record's run and the cells they go to.
 struct Run {
@@ -28,35 +38,6 @@ struct Run {
   RomCell *cells;
   std::size_t n;
 };
-
-// Count and address of a data record from the digits at `fields`: false
-// when one of them is no digit. Reads the 10 bytes at `fields`.
-inline bool readHeaderPlain(const char *fields, unsigned addressBytes,
-                            int &count, std::int64_t &address) {
-  count = hexPairValue(fields);
-  address = hexFieldValue(fields + 2, addressBytes);
-  return count >= 0 && address >= 0;
-}
-
-// Flags of the line feeds among the 64 bytes at `text`: bit i for text[i].
-// Word at a time, for the plain loop.
-inline std::uint64_t lineFeedsPlain(const char *text) {
-  std::uint64_t flags = 0;
-  for (std::size_t w = 0; w < 8; ++w) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text + 8 * w, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-      word = swapBytes(word); // the first byte lowest
-    }
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
-    // Top bit of each byte set exactly where the byte is a line feed.
-    const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0A;
-    const std::uint64_t top = ~(((x & low7) + low7) | x) & ~low7;
-    // Bit 8k + 7 to bit k: the products land in distinct bits, no carries.
-    flags |= ((top >> 7) * 0x0102040810204080) >> 56 << (8 * w);
-  }
-  return flags;
-}
 
 // The fields of a common record of `addressBytes` address bytes: a data
 // record right at the piece start whose count and address are digits and
@@ -167,7 +148,7 @@ KESTRO_LOOP_INLINE LineResult wholePiece(const char *piece,
   return handlePiece(piece, loaderMaxPiece, rom, decode, length);
 }
 
-// The PieceLoop (hex/instruction_sets.hpp) of `Codec`.
+// The PieceLoop of `Codec`.
 //
 // Where a piece's whole window lies in the buffer, the line feeds of the
 // next 128 bytes or more are flagged 64 at a time, ahead of the parse: the
@@ -175,11 +156,11 @@ KESTRO_LOOP_INLINE LineResult wholePiece(const char *piece,
 // parses of neighbouring records overlap. The pieces near the end of the
 // input, whose windows are cut short, go to the exact path.
 template <class Codec>
-KESTRO_LOOP_TARGET LineResult loadPiecesWith(const char *text,
-                                             std::size_t starts,
-                                             std::size_t held, RomImage &rom,
-                                             DecodeFunction decode,
-                                             std::size_t &done) {
+KESTRO_SET_TARGET LineResult loadPiecesWith(const char *text,
+                                            std::size_t starts,
+                                            std::size_t held, RomImage &rom,
+                                            DecodeFunction decode,
+                                            std::size_t &done) {
   constexpr std::size_t block = 64;
   // The flags never reach past three blocks from a piece's start: inside
   // its window.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hex/hex.hpp"
 #include "srec/piece_rule.hpp"
 
 namespace kestro {
@@ -12,15 +13,12 @@ constexpr bool isSpaceByte(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Value of the `digits` hexadecimal digits at `text`, or -1 when one is not.
-std::int64_t readHexField(const char *text, std::size_t digits) {
-  std::int64_t value = 0;
+// Value of the `digits` hexadecimal digits at `text`, all of them digits
+// (isHexString).
+std::uint32_t readHexField(const char *text, std::size_t digits) {
+  std::uint32_t value = 0;
   for (std::size_t i = 0; i < digits; ++i) {
-    const int digit = hexDigitValue(text[i]);
-    if (digit < 0) {
-      return -1;
-    }
-    value = value * 16 + digit;
+    value = value * 16 + static_cast<std::uint32_t>(hexDigitValue(text[i]));
   }
   return value;
 }
@@ -79,18 +77,16 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   ++cursor;
 
   // Count and address: complete fields of digits, or a syntax error.
-  if (length - cursor < 2) {
+  if (length - cursor < 2 || !isHexString({line + cursor, 2})) {
     return LineResult::syntaxError;
   }
   const std::int64_t count = readHexField(line + cursor, 2);
   cursor += 2;
-  if (count < 0 || length - cursor < addressDigits) {
+  if (length - cursor < addressDigits ||
+      !isHexString({line + cursor, addressDigits})) {
     return LineResult::syntaxError;
   }
-  const std::int64_t address = readHexField(line + cursor, addressDigits);
-  if (address < 0) {
-    return LineResult::syntaxError;
-  }
+  const std::uint32_t address = readHexField(line + cursor, addressDigits);
   cursor += addressDigits;
 
   // The count covers the address, the data and the checksum byte.
@@ -100,7 +96,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
     return LineResult::next;
   }
   const auto n = static_cast<std::size_t>(dataBytes);
-  auto addr = static_cast<std::uint32_t>(address);
+  std::uint32_t addr = address;
   const char *data = line + cursor;
 
   // Against the room left, never addr + n: that wraps where size_t has 32

@@ -20,18 +20,24 @@
 #include <cstddef>
 #include <string_view>
 
-#include "hex/hex.hpp"
 #include "image/rom_image.hpp"
 
 namespace kestro {
 
 enum class LineResult : int { next, end, syntaxError, rangeError };
 
+// A data run's decoding, as decodePairs() (hex/hex.hpp) gives it: the bytes
+// of the 2n digits at `digits` into cells[0..n) up to the first bad pair,
+// and how many were stored. Each instruction set hands the loader its own.
+using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
+                                       RomCell *cells);
+
 // Position of the first byte of `text` that is not C-locale white space
 // (space, \t, \n, \v, \f, \r); text.size() when there is none.
 std::size_t skipSpace(std::string_view text);
 
-// True when `text` is non-empty and every byte is a hexadecimal digit.
+// True when `text` is non-empty and every byte is a hexadecimal digit: the
+// grammar's check of the count and address fields.
 bool isHexString(std::string_view text);
 
 // The piece of `length` bytes at `line`, by the grammar, step by step.

@@ -1,6 +1,6 @@
 // The loader as the composition of its parts: the block reader
 // (piece_reader.hpp) hands the pieces it holds whole to the parse loop of
-// the chosen instruction set (loop_*.cpp), which takes the common records
+// the instruction set it is given (loop.hpp), which takes the common records
 // itself and gives every other piece to the grammar (record.hpp).
 #include "srec/srec_loader.hpp"
 
@@ -8,8 +8,6 @@
 
 namespace kestro {
 namespace {
-
-const InstructionSet *lastSet = nullptr;
 
 int outcomeOf(LineResult result) {
   switch (result) {
@@ -25,8 +23,7 @@ int outcomeOf(LineResult result) {
 } // namespace
 
 int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const InstructionSet &set, const ReadBlocks &blocks) {
-  lastSet = &set;
+                   const LoaderCode &code, const ReadBlocks &blocks) {
   PieceReader reader = startReading(source, blocks);
   for (;;) {
     HeldPieces pieces{};
@@ -37,8 +34,8 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
       return loadOk;
     }
     std::size_t done = 0;
-    const LineResult result = set.loop(pieces.text, pieces.starts, pieces.held,
-                                       rom, set.decode, done);
+    const LineResult result = code.loop(pieces.text, pieces.starts, pieces.held,
+                                        rom, code.decode, done);
     if (result != LineResult::next) {
       return outcomeOf(result);
     }
@@ -46,10 +43,8 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
   }
 }
 
-const InstructionSet *lastLoadInstructionSet() { return lastSet; }
-
-int loadObjectFile(std::FILE *in, RomImage &rom) {
-  return loadFromSource(streamSource(in), rom);
+int loadObjectFile(std::FILE *in, RomImage &rom, const LoaderCode &code) {
+  return loadFromSource(streamSource(in), rom, code);
 }
 
 } // namespace kestro

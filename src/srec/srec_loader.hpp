@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "hex/instruction_sets.hpp"
 #include "image/rom_image.hpp"
 #include "srec/piece_reader.hpp"
 #include "srec/piece_rule.hpp"
@@ -20,20 +19,32 @@ enum LoadError : int {
   loadReadError = 3,
 };
 
-// Loads from `source` as loadObjectFile loads from a stream: the pieces the
-// reader with `blocks` hands on, through the parse loop of `set`.
-int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const InstructionSet &set = toolInstructionSet(),
-                   const ReadBlocks &blocks = toolReadBlocks);
+// Handles, in order, the pieces that start in text[0..starts), each seeing
+// up to loaderMaxPiece of the `held` bytes from its start (starts <= held),
+// all of them decided by the piece rule (piece_rule.hpp). A piece the
+// loop does not take itself goes to handlePiece() with `decode`. Sets
+// `done` to the offset past the last piece handled.
+using PieceLoop = LineResult (*)(const char *text, std::size_t starts,
+                                 std::size_t held, RomImage &rom,
+                                 DecodeFunction decode, std::size_t &done);
 
-// The instruction set of the last load; null before the first. For the
-// test that the tool loads with the one it chose.
-const InstructionSet *lastLoadInstructionSet();
+// The loader's code for one instruction set: its parse loop, with its
+// decoding inlined, and the same decoding for the exact path.
+struct LoaderCode {
+  PieceLoop loop;
+  DecodeFunction decode;
+};
+
+// Loads from `source` as loadObjectFile loads from a stream: the pieces the
+// reader with `blocks` hands on, through `code`.
+int loadFromSource(const ByteSource &source, RomImage &rom,
+                   const LoaderCode &code,
+                   const ReadBlocks &blocks = toolReadBlocks);
 
 // Reads `in` from its current position up to the first end record (S7, S8,
 // S9), the end of the file or the first error, storing data bytes of S1, S2
-// and S3 records into `rom`. Prints nothing and does not close `in`. Not
-// reentrant: its buffers are static.
-int loadObjectFile(std::FILE *in, RomImage &rom);
+// and S3 records into `rom`, through `code`. Prints nothing and does not
+// close `in`. Not reentrant: its buffers are static.
+int loadObjectFile(std::FILE *in, RomImage &rom, const LoaderCode &code);
 
 } // namespace kestro

@@ -1,11 +1,20 @@
-// SSE2 pieces shared by the SSE2 and AVX2 variants. Internal linkage: each
-// variant's file gets its own copy, compiled for that file's instruction
-// set, so no AVX2-encoded copy can stand in for the SSE2 one.
+// The SSE2 codec: 8 bytes decoded, 16 spelt per step, line feeds flagged
+// 16 bytes per compare; its pieces are the AVX2 codec's too. Internal
+// linkage: each file that includes it gets its own copy, compiled for that
+// file's instruction set, so no AVX2-encoded copy can stand in for the SSE2
+// one.
 #pragma once
 
-#include <emmintrin.h>
+#include "isa/plain/codec.hpp"
 
-#include "hex/hex_variants.hpp"
+// KESTRO_SIMD (the build option) allows vector code at all; SSE2 is used
+// where the target has it as a baseline.
+#if defined(KESTRO_SIMD) && defined(__SSE2__)
+#define KESTRO_ISA_SSE2 1
+#endif
+
+#if defined(KESTRO_ISA_SSE2)
+#include <emmintrin.h>
 
 namespace kestro {
 namespace {
@@ -43,7 +52,7 @@ inline bool decode8(const char *digits, __m128i &bytes) {
   return true;
 }
 
-// decodeSse2's body.
+// Sse2Codec::decode.
 inline std::size_t decodeRunSse2(const char *digits, std::size_t n,
                                  RomCell *cells) {
   if (n < 8) {
@@ -101,5 +110,63 @@ inline unsigned byteSum(__m128i bytes) {
                                _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
+struct Sse2Codec {
+  static std::size_t decode(const char *digits, std::size_t n, RomCell *cells) {
+    return decodeRunSse2(digits, n, cells);
+  }
+
+  static std::uint64_t lineFeeds(const char *text) {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    std::uint64_t flags = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16 * k));
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+      flags |= std::uint64_t{mask} << (16 * k);
+    }
+    return flags;
+  }
+
+  static bool readHeader(const char *fields, unsigned addressBytes, int &count,
+                         std::int64_t &address) {
+    return PlainCodec::readHeader(fields, addressBytes, count, address);
+  }
+
+  static void spellWords(const RomCell *cells, std::size_t words, char *out) {
+    const auto *in = reinterpret_cast<const __m128i *>(cells);
+    std::size_t word = 0;
+    // Four lines per step, from 16 cells.
+    for (; word + 4 <= words; word += 4, ++in, out += 36) {
+      __m128i first;
+      __m128i second;
+      spell16(_mm_loadu_si128(in), upperGap, first, second);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(out), first);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 9),
+                       _mm_unpackhi_epi64(first, first));
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 18), second);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 27),
+                       _mm_unpackhi_epi64(second, second));
+      out[8] = out[17] = out[26] = out[35] = '\n';
+    }
+    PlainCodec::spellWords(cells + 4 * word, words - word, out);
+  }
+
+  static void spellStride4(const RomCell *cells, std::size_t groups,
+                           std::size_t outStride, char *out, unsigned *sums) {
+    for (std::size_t group = 0; group < groups;
+         ++group, cells += 64, out += outStride) {
+      const __m128i bytes = gatherStride4(cells);
+      __m128i first;
+      __m128i second;
+      spell16(bytes, lowerGap, first, second);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
+      sums[group] = byteSum(bytes);
+    }
+  }
+};
+
 } // namespace
 } // namespace kestro
+#endif

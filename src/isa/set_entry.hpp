@@ -1,0 +1,48 @@
+// The entry of an instruction set, made from its codec: the loader's loop
+// and the exact path's decoding, the writers' spelling. Included once, by
+// the set's own file, which defines KESTRO_SET_TARGET first (as for
+// srec/loop.hpp): the functions made here carry it and have internal
+// linkage.
+#pragma once
+
+#include <cstddef>
+
+#include "isa/instruction_set.hpp"
+#include "srec/loop.hpp"
+
+namespace kestro {
+namespace {
+
+template <class Codec> struct SetFunctions {
+  KESTRO_SET_TARGET static std::size_t decode(const char *digits, std::size_t n,
+                                              RomCell *cells) {
+    return Codec::decode(digits, n, cells);
+  }
+  KESTRO_SET_TARGET static LineResult loop(const char *text, std::size_t starts,
+                                           std::size_t held, RomImage &rom,
+                                           DecodeFunction exact,
+                                           std::size_t &done) {
+    return loadPiecesWith<Codec>(text, starts, held, rom, exact, done);
+  }
+  KESTRO_SET_TARGET static void spellWords(const RomCell *cells,
+                                           std::size_t words, char *out) {
+    Codec::spellWords(cells, words, out);
+  }
+  KESTRO_SET_TARGET static void spellStride4(const RomCell *cells,
+                                             std::size_t groups,
+                                             std::size_t outStride, char *out,
+                                             unsigned *sums) {
+    Codec::spellStride4(cells, groups, outStride, out, sums);
+  }
+};
+
+// The entry named `name` for `Codec`; `cpuCanRun` as InstructionSet's.
+template <class Codec>
+constexpr InstructionSet setEntry(const char *name, bool (*cpuCanRun)()) {
+  using F = SetFunctions<Codec>;
+  return {
+      name, cpuCanRun, {F::loop, F::decode}, {F::spellWords, F::spellStride4}};
+}
+
+} // namespace
+} // namespace kestro
