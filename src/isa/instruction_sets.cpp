@@ -6,7 +6,13 @@
 // One line per set, slowest first: the tool runs the last one the CPU can.
 // Each set's file (src/isa/<set>/<set>.cpp) defines <set>Entry(), its entry
 // or null where this build has none of its code.
-#define KESTRO_INSTRUCTION_SETS(set) set(plain) set(sse2) set(avx2)
+// clang-format off
+#define KESTRO_INSTRUCTION_SETS(set) \
+  set(plain)                         \
+  set(sse2)                          \
+  set(avx2)                          \
+  set(avx512)
+// clang-format on
 
 namespace kestro {
 
