@@ -4,12 +4,15 @@
 // codec_test.cpp and loader_variants_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/driver.hpp"
 #include "isa/instruction_set.hpp"
+#include "isa/x86_cpu.hpp"
 #include "tool_runner.hpp"
 
 namespace kestro::test {
@@ -44,6 +47,102 @@ TEST(InstructionSets, ListedOnce) {
   EXPECT_EQ(again.size(), first.size());
   EXPECT_EQ(&toolInstructionSet(), &first.back());
 }
+
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const InstructionSet &set : instructionSets()) {
+    names.emplace_back(set.name);
+  }
+  return names;
+}
+
+#if !defined(_WIN32)
+// The names the list holds in a process of its own, run with `words`
+// before it (an emulator) and `variables` in its environment.
+std::vector<std::string> namesInProcess(std::vector<std::string> words,
+                                        std::vector<std::string> variables) {
+  const ScratchDir dir;
+  words.emplace_back(KESTRO_SET_NAMES);
+  RunEnvironment environment;
+  environment.variables = std::move(variables);
+  const RunResult run = runProgram(dir, words, environment);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.signal, 0);
+  std::vector<std::string> names;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    names.push_back(line);
+  }
+  return names;
+}
+
+// The sets every CPU of the target runs.
+std::vector<std::string> baselineSets() {
+#if defined(KESTRO_SIMD) && defined(__SSE2__)
+  return {"plain", "sse2"};
+#else
+  return {"plain"};
+#endif
+}
+
+// A feature the C library's tunable hides is present but not usable: the
+// sets that need it leave the list.
+TEST(InstructionSets, ASetNeedsItsFeaturesUsable) {
+#if !defined(CPU_FEATURE_ACTIVE)
+  GTEST_SKIP() << "the CPU checks of this build do not ask the C library";
+#else
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the tests run under an emulator";
+  }
+  ASSERT_EQ(namesInProcess({}, {}), namesHere());
+  // Every set beyond the target's baseline needs AVX2.
+  EXPECT_EQ(namesInProcess({}, {"GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2"}),
+            baselineSets());
+#endif
+}
+
+// On an emulated CPU of 2008 (SSE4.2, no AVX): only the sets of the target's
+// baseline, and the tool's run gives the native outputs, without an
+// instruction the CPU lacks.
+TEST(InstructionSets, AnOldCpuRunsTheBaselineSets) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "for x86-64 builds";
+#else
+  if (toolIsEmulated()) {
+    GTEST_SKIP() << "the tests run under an emulator";
+  }
+  const ScratchDir probe;
+  if (runProgram(probe, {"qemu-x86_64", "--version"}).status != 0) {
+    GTEST_SKIP() << "no qemu-x86_64 (Debian package qemu-user)";
+  }
+  const std::vector<std::string> old = {"qemu-x86_64", "-cpu", "Nehalem"};
+  EXPECT_EQ(namesInProcess(old, {}), baselineSets());
+  std::string input;
+  for (int address = 0; address < 0x10000; address += 32) {
+    char line[80];
+    std::snprintf(line, sizeof line,
+                  "S123%04X00112233445566778899AABBCCDDEEFF"
+                  "0123456789abcdef0123456789ABCDEF00\n",
+                  address);
+    input += line;
+  }
+  input += "S9030000FC\n";
+  const Outputs native = cleanRunOutputs(input, "-64");
+  const ScratchDir dir;
+  dir.write("in.s19", input);
+  std::vector<std::string> words = old;
+  words.emplace_back(KESTRO_BINARY);
+  words.emplace_back("in.s19");
+  words.emplace_back("-64");
+  const RunResult run = runProgram(dir, words);
+  ASSERT_EQ(run.signal, 0);
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (std::size_t i = 0; i < outputNames.size(); ++i) {
+    EXPECT_EQ(dir.read(outputNames[i]), native[i]) << outputNames[i];
+  }
+#endif
+}
+#endif
 
 // Counts the calls of each part of an entry, then does the plain entry's
 // work.

@@ -10,8 +10,7 @@
 #define KESTRO_INSTRUCTION_SETS(set) \
   set(plain)                         \
   set(sse2)                          \
-  set(avx2)                          \
-  set(avx512)
+  set(avx2)
 // clang-format on
 
 namespace kestro {
