@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image/rom_image.hpp"
+#include "output/output_file.hpp"
 #include "output/spelling.hpp"
 
 namespace kestro {
@@ -39,10 +40,9 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        LaneText &text, const Spelling &spell);
 
 // Writes code0.hex to code7.hex in the current directory, spelt by
-// `spell`, each closed before the next is opened. On the first failure
-// prints its one message and returns false; the files written before it
-// stay.
-bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize,
-                    const Spelling &spell);
+// `spell`, each closed before the next is opened, up to the first failure;
+// the files written before it stay. Prints nothing.
+WriteOutcome writeLaneFiles(const RomImage &rom, std::uint32_t romSize,
+                            const Spelling &spell);
 
 } // namespace kestro

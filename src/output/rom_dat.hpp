@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "image/rom_image.hpp"
+#include "output/output_file.hpp"
 #include "output/spelling.hpp"
 
 namespace kestro {
@@ -24,8 +25,10 @@ using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
                        std::size_t words, char *out, const Spelling &spell);
 
-// Writes rom.dat in the current directory, spelt by `spell`. On failure
-// prints its one message and returns false.
-bool writeRomDat(const RomImage &rom, const Spelling &spell);
+inline constexpr char romDatName[] = "rom.dat";
+
+// Writes rom.dat in the current directory, spelt by `spell`. Prints
+// nothing.
+WriteOutcome writeRomDat(const RomImage &rom, const Spelling &spell);
 
 } // namespace kestro

@@ -13,14 +13,6 @@ constexpr std::size_t bufferBytes(const ReadBlocks &blocks) {
 }
 static_assert(bufferBytes(toolReadBlocks) <= scratchBytes);
 
-// Offset of the first line feed among text[from..to), or `to`.
-std::size_t lineFeedIn(const char *text, std::size_t from, std::size_t to) {
-  const void *newline = std::memchr(text + from, '\n', to - from);
-  return newline != nullptr ? static_cast<std::size_t>(
-                                  static_cast<const char *>(newline) - text)
-                            : to;
-}
-
 } // namespace
 
 PieceReader startReading(const ByteSource &source, const ReadBlocks &blocks) {
@@ -45,7 +37,7 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
   std::size_t held = reader.end - reader.begin;
   // The first line feed among the first piece's bytes held so far.
   std::size_t lineFeed =
-      held < loaderMaxPiece ? lineFeedIn(buffer + reader.begin, 0, held) : held;
+      firstLineFeed(buffer + reader.begin, 0, pieceWindow(held));
   while (!reader.atEof && pieceLength(lineFeed, held, false) == 0) {
     // Each read lands where its bytes have the offset within a page that
     // they have in the input. A read that follows the bytes before it
@@ -76,13 +68,12 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
         (reader.streamOffset + static_cast<std::size_t>(got)) % alignment;
     const std::size_t scanned = held;
     held = reader.end - reader.begin;
-    lineFeed = lineFeedIn(buffer + reader.begin, scanned,
-                          held < loaderMaxPiece ? held : loaderMaxPiece);
+    lineFeed = firstLineFeed(buffer + reader.begin, scanned, pieceWindow(held));
   }
   // At the end of the input every piece is decided; before it, those with
   // whole windows, or else the first one, by the line feed found above.
   const std::size_t whole = piecesWithWholeWindows(held);
-  pieces = {buffer + reader.begin,
+  pieces = {buffer + reader.begin, whole,
             reader.atEof ? held
             : whole > 0  ? whole
                          : 1,

@@ -80,6 +80,7 @@ struct PieceReader {
 // The pieces the reader hands on (see the top of this file).
 struct HeldPieces {
   const char *text;
+  std::size_t whole; // piecesWithWholeWindows(held): whole <= starts
   std::size_t starts;
   std::size_t held; // 0: the input has ended, every piece handled
 };

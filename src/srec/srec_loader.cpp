@@ -9,21 +9,24 @@
 namespace kestro {
 namespace {
 
-int outcomeOf(LineResult result) {
+// The one mapping from the grammar's outcomes to the loader's.
+LoadOutcome outcomeOf(LineResult result) {
   switch (result) {
   case LineResult::syntaxError:
     return loadSyntaxError;
   case LineResult::rangeError:
     return loadRangeError;
-  default:
-    return loadOk;
+  case LineResult::next:
+  case LineResult::end:
+    break;
   }
+  return loadOk;
 }
 
 } // namespace
 
-int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const LoaderCode &code, const ReadBlocks &blocks) {
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
+                           const LoaderCode &code, const ReadBlocks &blocks) {
   PieceReader reader = startReading(source, blocks);
   for (;;) {
     HeldPieces pieces{};
@@ -43,7 +46,8 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
   }
 }
 
-int loadObjectFile(std::FILE *in, RomImage &rom, const LoaderCode &code) {
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom,
+                           const LoaderCode &code) {
   return loadFromSource(streamSource(in), rom, code);
 }
 

@@ -10,8 +10,9 @@
 
 namespace kestro {
 
-// Outcomes of loadObjectFile.
-enum LoadError : int {
+// What a load came to; the driver says what each one means. The first
+// three carry the numbers the loading rules give them.
+enum LoadOutcome : int {
   loadOk = 0,
   loadSyntaxError = 1,
   loadRangeError = 2,
@@ -37,14 +38,15 @@ struct LoaderCode {
 
 // Loads from `source` as loadObjectFile loads from a stream: the pieces the
 // reader with `blocks` hands on, through `code`.
-int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const LoaderCode &code,
-                   const ReadBlocks &blocks = toolReadBlocks);
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
+                           const LoaderCode &code,
+                           const ReadBlocks &blocks = toolReadBlocks);
 
 // Reads `in` from its current position up to the first end record (S7, S8,
 // S9), the end of the file or the first error, storing data bytes of S1, S2
 // and S3 records into `rom`, through `code`. Prints nothing and does not
 // close `in`. Not reentrant: its buffers are static.
-int loadObjectFile(std::FILE *in, RomImage &rom, const LoaderCode &code);
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom,
+                           const LoaderCode &code);
 
 } // namespace kestro
