@@ -94,7 +94,7 @@ Verdict verdictOf(const WriteOutcome &outcome) {
 }
 
 ExitStatus runKestro(int argc, const char *const *argv,
-                      const InstructionSet &set) {
+                     const InstructionSet &set) {
   ignoreWriteSignals();
   // The size option is judged before the argument count, so a bad option
   // wins even among too many arguments.
