@@ -51,8 +51,8 @@ void setLoop(const InstructionSet &set, const std::string &text,
              std::size_t starts, Handled &out) {
   out.rom.fill(0);
   out.done = 0;
-  out.result = set.load.loop(text.data(), starts, text.size(), out.rom,
-                             set.load.decode, out.done);
+  const HeldPieces pieces = {text.data(), starts, starts, text.size()};
+  out.result = set.load.loop(pieces, out.rom, set.load.decode, out.done);
 }
 
 Handled want;
@@ -176,13 +176,15 @@ TEST(CodecPromises, TheLoopStopsAtItsBound) {
                    << set.name << (atEnd ? ", at the end" : ""));
       RomImage rom{};
       std::size_t done = 0;
-      EXPECT_EQ(set.load.loop(held.data(), good.size(), held.size(), rom,
-                              set.load.decode, done),
+      const std::size_t whole = atEnd ? 0 : good.size();
+      EXPECT_EQ(set.load.loop({held.data(), whole, good.size(), held.size()},
+                              rom, set.load.decode, done),
                 LineResult::next);
       EXPECT_EQ(done, good.size());
       done = 0;
-      EXPECT_EQ(set.load.loop(held.data(), good.size() + 1, held.size(), rom,
-                              set.load.decode, done),
+      EXPECT_EQ(set.load.loop({held.data(), atEnd ? 0 : good.size() + 1,
+                               good.size() + 1, held.size()},
+                              rom, set.load.decode, done),
                 LineResult::syntaxError);
       EXPECT_EQ(done, good.size());
     }

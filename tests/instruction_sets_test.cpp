@@ -153,12 +153,10 @@ struct Calls {
 };
 Calls calls;
 
-LineResult countingLoop(const char *text, std::size_t starts, std::size_t held,
-                        RomImage &rom, DecodeFunction decode,
-                        std::size_t &done) {
+LineResult countingLoop(const HeldPieces &pieces, RomImage &rom,
+                        DecodeFunction decode, std::size_t &done) {
   ++calls.loop;
-  return instructionSets().front().load.loop(text, starts, held, rom, decode,
-                                             done);
+  return instructionSets().front().load.loop(pieces, rom, decode, done);
 }
 
 void countingWords(const RomCell *cells, std::size_t words, char *out) {

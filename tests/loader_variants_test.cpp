@@ -357,8 +357,11 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
       decodedRuns.clear();
       RomImage rom{};
       std::size_t done = 0;
-      set.load.loop(held.data(), row.bound != 0 ? row.bound : row.text.size(),
-                    held.size(), rom, countingDecode, done);
+      const std::size_t starts = row.bound != 0 ? row.bound : row.text.size();
+      const std::size_t whole =
+          std::min(piecesWithWholeWindows(held.size()), starts);
+      set.load.loop({held.data(), whole, starts, held.size()}, rom,
+                    countingDecode, done);
       EXPECT_EQ(decodedRuns, row.runs);
     }
   }

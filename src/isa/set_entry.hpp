@@ -18,11 +18,10 @@ template <class Codec> struct SetFunctions {
                                               RomCell *cells) {
     return Codec::decode(digits, n, cells);
   }
-  KESTRO_SET_TARGET static LineResult loop(const char *text, std::size_t starts,
-                                           std::size_t held, RomImage &rom,
-                                           DecodeFunction exact,
+  KESTRO_SET_TARGET static LineResult loop(const HeldPieces &pieces,
+                                           RomImage &rom, DecodeFunction exact,
                                            std::size_t &done) {
-    return loadPiecesWith<Codec>(text, starts, held, rom, exact, done);
+    return loadPiecesWith<Codec>(pieces, rom, exact, done);
   }
   KESTRO_SET_TARGET static void spellWords(const RomCell *cells,
                                            std::size_t words, char *out) {

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
+#include "srec/piece_reader.hpp"
 #include "srec/piece_rule.hpp"
 #include "srec/record.hpp"
 #include "srec/srec_loader.hpp"
@@ -70,12 +71,10 @@ KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
   return true;
 }
 
-// The common record, parsed before its piece's end is known (parseFields).
-// Its header holds no line feed, so the piece ends past the header; a line
-// feed among the data digits stops the decoding as a bad digit would, which
-// is the syntax error the shorter piece gives too, with the same bytes
-// stored before it. So the run is decoded first and the piece's end taken
-// only then.
+// The common record (parseFields). A line feed among its data digits stops
+// the decoding as a bad digit would, which is the syntax error the shorter
+// piece gives too, with the same bytes stored before it: the run needs no
+// check against the piece's end.
 template <class Codec>
 KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
                                           Run &run) {
@@ -94,125 +93,62 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
   }
 }
 
-// The first line feed at or past `position` in a piece's whole window, or
-// loaderMaxPiece. After a common record's run usually two checksum digits
-// and LF or CR LF follow: the first line feed of the next 4 bytes, found in
-// one word.
-KESTRO_LOOP_INLINE std::size_t lineFeedFrom(const char *piece,
-                                            std::size_t position) {
-  if (loaderMaxPiece - position >= 4) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, piece + position, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-      word = swapBytes(word); // the first byte lowest
-    }
-    // A zero byte of `x` for each line feed. The lowest flag marks the
-    // first zero byte exactly (a false flag only follows a true one).
-    const std::uint32_t x = word ^ 0x0A0A0A0Au;
-    const std::uint32_t flags = (x - 0x01010101u) & ~x & 0x80808080u;
-    if (flags != 0) {
-      return position + std::countr_zero(flags) / 8;
-    }
-  }
-  const void *newline =
-      std::memchr(piece + position, '\n', loaderMaxPiece - position);
-  return newline != nullptr ? static_cast<std::size_t>(
-                                  static_cast<const char *>(newline) - piece)
-                            : loaderMaxPiece;
-}
-
-// A piece with a whole window: its first line feed flagged at `lineFeed`,
-// or, without `flagged`, not within the next 128 bytes or more. A common
-// record's line feed is then looked for only past its run (nothing flags
-// the bytes of a long run). Any other piece goes to the exact path. Apart,
-// so that the flagged one, the common case, has no test of which it is.
-template <class Codec, bool flagged>
-KESTRO_LOOP_INLINE LineResult wholePiece(const char *piece,
-                                         std::size_t lineFeed, RomImage &rom,
-                                         DecodeFunction decode,
-                                         std::size_t &length) {
-  Run run{};
-  // The flagged line feed inside the window, for pieceLength() to see.
-  if ((!flagged || lineFeed < loaderMaxPiece) &&
-      parseCommonRecord<Codec>(piece, rom, run)) {
-    if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
-      return LineResult::syntaxError;
-    }
-    if constexpr (!flagged) {
-      lineFeed = lineFeedFrom(
-          piece, static_cast<std::size_t>(run.digits - piece) + 2 * run.n);
-    }
-    length = pieceLength(lineFeed, loaderMaxPiece, false);
-    return LineResult::next;
-  }
-  return handlePiece(piece, loaderMaxPiece, rom, decode, length);
-}
-
 // The PieceLoop of `Codec`.
 //
-// Where a piece's whole window lies in the buffer, the line feeds of the
-// next 128 bytes or more are flagged 64 at a time, ahead of the parse: the
-// next piece's start then never waits for this one's fields, and the
-// parses of neighbouring records overlap. The pieces near the end of the
-// input, whose windows are cut short, go to the exact path.
+// The pieces with whole windows: their line feeds are flagged 64 bytes at a
+// time, ahead of the parse, so that the next piece's start never waits for
+// this one's fields and the parses of neighbouring records overlap. A
+// common record is taken here, any other piece goes to the exact path with
+// the length found. The pieces near the end of what is held, whose windows
+// are cut short, go to the exact path.
 template <class Codec>
-KESTRO_SET_TARGET LineResult loadPiecesWith(const char *text,
-                                            std::size_t starts,
-                                            std::size_t held, RomImage &rom,
+KESTRO_SET_TARGET LineResult loadPiecesWith(const HeldPieces &pieces,
+                                            RomImage &rom,
                                             DecodeFunction decode,
                                             std::size_t &done) {
   constexpr std::size_t block = 64;
-  // The flags never reach past three blocks from a piece's start: inside
-  // its window.
-  static_assert(3 * block <= loaderMaxPiece);
-  const std::size_t whole = piecesWithWholeWindows(held);
-  const std::size_t wholeStarts = whole < starts ? whole : starts;
+  const char *const text = pieces.text;
   std::size_t offset = 0;
   LineResult result = LineResult::next;
-  // The flags of the line feeds at or past `offset` in [base, base + 64),
-  // where base < offset + 128; there are none in [offset, base).
+  // The flags of the line feeds at or past `offset` in [base, base + 64);
+  // there are none in [offset, base).
   std::size_t base = 0;
-  std::uint64_t flags = wholeStarts > 0 ? Codec::lineFeeds(text) : 0;
-  while (offset < wholeStarts) {
-    while (flags == 0 && base < offset + block) {
+  std::uint64_t flags = pieces.whole > 0 ? Codec::lineFeeds(text) : 0;
+  while (offset < pieces.whole) {
+    const char *const piece = text + offset;
+    // Blocks inside the window, then the rest of it byte by byte.
+    while (flags == 0 && base + 2 * block <= offset + loaderMaxPiece) {
       base += block;
       flags = Codec::lineFeeds(text + base);
     }
-    std::size_t length = 0;
-    if (flags != 0) {
-      // A line feed less than 192 bytes on: inside the window.
-      const std::size_t lineFeed =
-          base + static_cast<std::size_t>(std::countr_zero(flags)) - offset;
-      result =
-          wholePiece<Codec, true>(text + offset, lineFeed, rom, decode, length);
-      if (result != LineResult::next) {
-        done = offset;
-        return result;
-      }
-      offset += length;
-      if (length == lineFeed + 1) {
-        flags &= flags - 1; // the piece ended at that line feed
-        continue;
+    const std::size_t lineFeed =
+        flags != 0
+            ? base + static_cast<std::size_t>(std::countr_zero(flags)) - offset
+            : firstLineFeed(piece, base + block - offset, loaderMaxPiece);
+    const std::size_t length = pieceLength(lineFeed, loaderMaxPiece, false);
+    Run run{};
+    if (parseCommonRecord<Codec>(piece, rom, run)) {
+      if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
+        result = LineResult::syntaxError;
       }
     } else {
-      result = wholePiece<Codec, false>(text + offset, loaderMaxPiece, rom,
-                                        decode, length);
-      if (result != LineResult::next) {
-        done = offset;
-        return result;
-      }
-      offset += length;
+      result = handleLine(piece, length, rom, decode);
     }
-    if (offset < wholeStarts) {
+    if (result != LineResult::next) {
+      done = offset;
+      return result;
+    }
+    offset += length;
+    if (flags != 0) {
+      flags &= flags - 1; // the piece ended at that line feed
+    } else if (offset < pieces.whole) {
       base = offset;
       flags = Codec::lineFeeds(text + base);
     }
   }
-  while (offset < starts) {
-    const std::size_t left = held - offset;
+  while (offset < pieces.starts) {
     std::size_t length = 0;
-    result = handlePiece(text + offset,
-                         left < loaderMaxPiece ? left : loaderMaxPiece, rom,
+    result = handlePiece(text + offset, pieceWindow(pieces.held - offset), rom,
                          decode, length);
     if (result != LineResult::next) {
       done = offset;

@@ -20,13 +20,13 @@ enum LoadOutcome : int {
   loadReadError = 3,
 };
 
-// Handles, in order, the pieces that start in text[0..starts), each seeing
-// up to loaderMaxPiece of the `held` bytes from its start (starts <= held),
-// all of them decided by the piece rule (piece_rule.hpp). A piece the
-// loop does not take itself goes to handlePiece() with `decode`. Sets
-// `done` to the offset past the last piece handled.
-using PieceLoop = LineResult (*)(const char *text, std::size_t starts,
-                                 std::size_t held, RomImage &rom,
+// Handles, in order, the pieces the reader hands on (`pieces`, see
+// piece_reader.hpp): those that start before `pieces.starts`, each decided
+// by the piece rule (piece_rule.hpp), those before `pieces.whole` with
+// their whole windows held (whole <= starts). A piece the loop does not
+// take itself goes to the exact path (handleLine(), handlePiece()) with
+// `decode`. Sets `done` to the offset past the last piece handled.
+using PieceLoop = LineResult (*)(const HeldPieces &pieces, RomImage &rom,
                                  DecodeFunction decode, std::size_t &done);
 
 // The loader's code for one instruction set: its parse loop, with its
