@@ -159,6 +159,24 @@ TEST(CodecPromises, LongRecordsEndAtTheirLineFeed) {
   }
 }
 
+// Lines that are no common record, of up to a whole window and past it,
+// after leads that put the blocks of flags at every alignment: the loop
+// finds each line feed in the flagged blocks or in the rest of the window
+// past them, and cuts a longer line where the rule does.
+TEST(CodecPromises, LinesEndAtEveryPositionOfTheirWindow) {
+  constexpr std::size_t block = 64;
+  for (std::size_t lead = 3; lead < 3 + block; ++lead) {
+    const std::string first = "S0" + std::string(lead - 3, '0') + "\n";
+    for (std::size_t length = loaderMaxPiece - 2 * block;
+         length <= loaderMaxPiece + 2; ++length) {
+      ASSERT_TRUE(everySetAsTheExactPath(first + "S0" +
+                                         std::string(length - 3, '0') + "\n" +
+                                         record(1, 0x10, 16, "00", "\n")))
+          << "a line of " << length << " bytes after one of " << lead;
+    }
+  }
+}
+
 // The loop handles the pieces that start before the bound it is given and
 // no other, with whole windows and where the input ends alike: a bad line
 // right at the bound is never read.

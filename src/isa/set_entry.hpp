@@ -1,8 +1,10 @@
 // The entry of an instruction set, made from its codec: the loader's loop
-// and the exact path's decoding, the writers' spelling. Included once, by
-// the set's own file, which defines KESTRO_SET_TARGET first (as for
-// srec/loop.hpp): the functions made here carry it and have internal
-// linkage.
+// and the exact path's decoding (the codec's decode, lineFeeds and
+// readHeader, as srec/loop.hpp describes them), the writers' spelling (its
+// spellWords and spellStride4, as Spelling's words and stride4 in
+// output/spelling.hpp). Included once, by the set's own file, which defines
+// KESTRO_SET_TARGET first (as for srec/loop.hpp): the functions made here
+// carry it and have internal linkage.
 #pragma once
 
 #include <cstddef>
