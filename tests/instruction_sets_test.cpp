@@ -48,6 +48,7 @@ TEST(InstructionSets, ListedOnce) {
   EXPECT_EQ(&toolInstructionSet(), &first.back());
 }
 
+#if !defined(_WIN32)
 std::vector<std::string> namesHere() {
   std::vector<std::string> names;
   for (const InstructionSet &set : instructionSets()) {
@@ -56,7 +57,6 @@ std::vector<std::string> namesHere() {
   return names;
 }
 
-#if !defined(_WIN32)
 // The names the list holds in a process of its own, run with `words`
 // before it (an emulator) and `variables` in its environment.
 std::vector<std::string> namesInProcess(std::vector<std::string> words,
@@ -88,9 +88,14 @@ std::vector<std::string> baselineSets() {
 // A feature the C library's tunable hides is present but not usable: the
 // sets that need it leave the list.
 TEST(InstructionSets, ASetNeedsItsFeaturesUsable) {
-#if !defined(CPU_FEATURE_ACTIVE)
-  GTEST_SKIP() << "the CPU checks of this build do not ask the C library";
+#if defined(CPU_FEATURE_ACTIVE)
+  constexpr bool askTheCLibrary = true;
 #else
+  constexpr bool askTheCLibrary = false;
+#endif
+  if (!askTheCLibrary) {
+    GTEST_SKIP() << "the CPU checks of this build do not ask the C library";
+  }
   if (toolIsEmulated()) {
     GTEST_SKIP() << "the tests run under an emulator";
   }
@@ -98,16 +103,20 @@ TEST(InstructionSets, ASetNeedsItsFeaturesUsable) {
   // Every set beyond the target's baseline needs AVX2.
   EXPECT_EQ(namesInProcess({}, {"GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2"}),
             baselineSets());
-#endif
 }
 
 // On an emulated CPU of 2008 (SSE4.2, no AVX): only the sets of the target's
 // baseline, and the tool's run gives the native outputs, without an
 // instruction the CPU lacks.
 TEST(InstructionSets, AnOldCpuRunsTheBaselineSets) {
-#if !defined(__x86_64__)
-  GTEST_SKIP() << "for x86-64 builds";
+#if defined(__x86_64__)
+  constexpr bool x86_64 = true;
 #else
+  constexpr bool x86_64 = false;
+#endif
+  if (!x86_64) {
+    GTEST_SKIP() << "for x86-64 builds";
+  }
   if (toolIsEmulated()) {
     GTEST_SKIP() << "the tests run under an emulator";
   }
@@ -140,7 +149,6 @@ TEST(InstructionSets, AnOldCpuRunsTheBaselineSets) {
   for (std::size_t i = 0; i < outputNames.size(); ++i) {
     EXPECT_EQ(dir.read(outputNames[i]), native[i]) << outputNames[i];
   }
-#endif
 }
 #endif
 
