@@ -10,21 +10,24 @@ which test runs the block as printed:
   <!-- doc-test: skip: REASON -->       .\\" doc-test: skip: REASON
       no test runs it;
   <!-- doc-test: in TEST: REASON -->    .\\" doc-test: in TEST: REASON
-      the test TEST runs it (one of RUNNERS), the documents' test does not.
+      the test TEST (relocation, or hdl for the HDL checks) runs it, the
+      documents' test does not.
 
 A block without a mark is run by the documents' test (tests/docs_test.py)
 and by any other test that picks it.
 
-  doc_blocks.py DOCUMENT [--fence KIND]... [--after TEXT] [--holding TEXT]
+  doc_blocks.py DOCUMENT [--fence KIND]... [--after LINE] [--holding TEXT]
                 [--for TEST] [--first | --limit N] [--nul | --commands]
 
-prints the blocks of DOCUMENT of those kinds, after the first line that
-begins with TEXT, holding TEXT, that TEST runs (with --for: no skip mark
-and no mark for another test); each block's lines, or each block followed
-by a NUL byte (--nul), or each command of each block followed by a NUL
-byte and the record "#end" after each block (--commands: a command is
-what bash parses as one, of several lines where it goes on; in a block of
-"$ " prompts, the commands behind them; none in a block bash cannot parse).
+prints the blocks of DOCUMENT: of those kinds (--fence), after the first
+line that begins with LINE (--after), that hold TEXT (--holding), that
+TEST runs (--for: no skip mark and no mark for another test), the first N
+of them (--limit; --first is --limit 1). It prints each block's lines; with
+--nul, each block followed by a NUL byte; with --commands, each command of
+each block followed by a NUL byte and the record "#end" after each block
+(a command is what bash parses as one, of several lines where it goes on;
+in a block of "$ " prompts, the commands behind them; a block bash cannot
+parse has none).
 """
 import argparse
 import re
