@@ -37,12 +37,15 @@ bool listed = false;
 std::span<const InstructionSet> instructionSets() {
   if (!listed) {
     listed = true;
+    // From an empty list: a fill never adds to an earlier one.
+    std::size_t count = 0;
     for (const auto entry : built) {
       const InstructionSet *set = entry();
       if (set != nullptr && (set->cpuCanRun == nullptr || set->cpuCanRun())) {
-        runnable[runnableCount++] = *set;
+        runnable[count++] = *set;
       }
     }
+    runnableCount = count;
   }
   return {runnable, runnableCount};
 }
