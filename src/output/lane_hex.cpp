@@ -36,8 +36,8 @@ constexpr char laneNamePattern[] = "codeX.hex";
 using LaneFileName = std::array<char, sizeof laneNamePattern>;
 constexpr std::array<LaneFileName, laneCount> laneFileNames = [] {
   std::array<LaneFileName, laneCount> names{};
-  for (int lane = 0; lane < laneCount; ++lane) {
-    auto &name = names[static_cast<std::size_t>(lane)];
+  for (std::size_t lane = 0; lane < names.size(); ++lane) {
+    auto &name = names[lane];
     for (std::size_t i = 0; i < name.size(); ++i) {
       name[i] = laneNamePattern[i];
     }
