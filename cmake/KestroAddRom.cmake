@@ -35,7 +35,7 @@
 # checksums, -multiple for overlapping records. The moved copy lives in
 # OUTPUT_DIR during the run only. A call with none of these three runs
 # kestro alone and finds data above the ROM size from rom.dat, which holds
-# all 64 KiB (data bytes of zero there are no loss: the lanes read zero).
+# all 64 KiB (a data byte of zero there goes unseen).
 #
 # The tool is the target kestro::kestro: the imported one of
 # find_package(kestro), or the alias of the kestro target when kestro's
@@ -60,7 +60,11 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(DEFINED SREC_CAT)
     # The window: BASE to BASE plus the ROM size (64 KiB for data meant for
     # rom.dat alone), from the data END left.
-    math(EXPR high "${BASE} + ${rom_bytes}" OUTPUT_FORMAT HEXADECIMAL)
+    # srec_cmp takes addresses up to the end of the 32-bit space, no further.
+    math(EXPR high "${BASE} + ${rom_bytes}")
+    if(high GREATER 4294967296)
+      set(high 4294967296)
+    endif()
     set(data ${OPTIONS} "${INPUT}")
     set(what "${INPUT}")
     if(DEFINED END)
