@@ -266,7 +266,7 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
     [sum_plain]="8 INPUT sum.s19 BASE 0x08000000"
     [sum_ignored]="8 INPUT sum.s19 BASE 0x08000000 SREC_CAT_OPTIONS -ignore-checksums"
     [overlap_plain]="4 INPUT overlap.s19 BASE 0x08000000"
-    [overlap_multiple]="4 INPUT overlap.s19 BASE 0x08000000 SREC_CAT_OPTIONS -multiple"
+    [overlap_multiple]="4 INPUT overlap.s19 BASE 0x08000000 SREC_CAT_OPTIONS -multiple -ignore-checksums"
   )
   declare -A want=(
     [high_plain]="holds data from 0x3000 to 0x3001, at or above the 8 KB ROM size"
