@@ -5,12 +5,12 @@
 # nothing; the dynamic one cannot load the C library (status 127, the
 # dynamic loader's message on standard error).
 # `ulimit -d` from far too small to enough, in steps: each run, in a folder
-# of earlier outputs, dies by a signal or ends in status 127 with a message
-# on standard error (the C library or the dynamic loader), or, in the
-# dynamic build only, gives "ERROR:cant open the file." and status 2, or
-# succeeds; with each a run of the kinds before it (in that order) never
-# comes again, the failing ones change no file, and the largest limit
-# succeeds.
+# of earlier outputs, cannot start (it dies by a signal, or ends in status
+# 127 with a message of the C library or the dynamic loader on standard
+# error), or, in the dynamic build only, gives "ERROR:cant open the file."
+# and status 2, or succeeds. Once a run of one of these three kinds has
+# come, none of an earlier kind comes again; the failing ones change no
+# file, and the largest limit succeeds.
 # Usage: descriptor_limit_test.sh EXAMPLE static|dynamic TOOL [static|dynamic TOOL]
 set -uo pipefail
 example=$(realpath "$1") || exit 1
@@ -46,7 +46,7 @@ while (($# >= 2)); do
   # leaves them as they were.
   "$tool" "$example" -4 >/dev/null && mkdir ../before-$kind && cp -p ./* ../before-$kind/ && rm ./* ||
     fail "$kind build: no run without a limit"
-  stage=0 seen=""
+  stage=1 seen=""
   for ((kib = 64; kib <= 2048; kib += 8)); do
     cp -p ../before-$kind/* .
     status=0
@@ -54,8 +54,9 @@ while (($# >= 2)); do
     bash -c 'ulimit -d "$2" || exit 99; "$0" "$1" -4 >../out 2>../err' "$tool" "$example" "$kib" \
       2>/dev/null || status=$?
     out=$(<../out) err=$(<../err)
+    # A signal and status 127 both mean no start: either may follow the other.
     if ((status > 128)) && [[ -z $out && -z $err ]]; then
-      now=0 # a signal
+      now=1
     elif ((status == 127)) && [[ -z $out && -n $err ]]; then
       now=1
     elif [[ $kind == dynamic && $status == 2 && $out == 'ERROR:cant open the file.' && -z $err ]]; then
@@ -73,7 +74,7 @@ while (($# >= 2)); do
     fi
   done
   ((stage == 3)) || fail "$kind build: ulimit -d 2048 does not succeed"
-  [[ $seen == *" 0"* || $seen == *" 1"* ]] || fail "$kind build: no ulimit -d too small to start"
+  [[ $seen == *" 1"* ]] || fail "$kind build: no ulimit -d too small to start"
   cd "$scratch" || exit 1
 done
 ((failures == 0)) && echo "descriptor and data limits: as the manual says"
