@@ -13,15 +13,12 @@
 # file, and the largest limit succeeds.
 # Usage: descriptor_limit_test.sh EXAMPLE static|dynamic TOOL [static|dynamic TOOL]
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 example=$(realpath "$1") || exit 1
 shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 while (($# >= 2)); do
   kind=$1 tool=$(realpath "$2")
@@ -77,5 +74,4 @@ while (($# >= 2)); do
   [[ $seen == *" 1"* ]] || fail "$kind build: no ulimit -d too small to start"
   cd "$scratch" || exit 1
 done
-((failures == 0)) && echo "descriptor and data limits: as the manual says"
-((failures == 0))
+finish "descriptor and data limits: as the manual says"
