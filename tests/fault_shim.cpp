@@ -35,7 +35,6 @@ bool failingWritesOpen = false;
 int zeroWrites = -1;
 bool watchAllocation = false;
 bool outputOpened = false;
-bool allocationReported = false;
 
 template <class Function> Function real(const char *name) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -157,11 +156,16 @@ extern "C" int close(int fd) {
   return result;
 }
 
+// Under AddressSanitizer the tool's malloc() is the sanitizer's: handing
+// out glibc's blocks there would have the sanitizer free memory it never
+// gave (the watch's test does not run in such a build).
+#if !defined(__SANITIZE_ADDRESS__)
 // glibc's own allocator, which its malloc() is.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_malloc(size_t size);
 
 extern "C" void *malloc(size_t size) {
+  static bool allocationReported = false;
   if (watchAllocation && outputOpened && !allocationReported) {
     allocationReported = true;
     constexpr char message[] = "fault shim: malloc() after an output was "
@@ -170,3 +174,4 @@ extern "C" void *malloc(size_t size) {
   }
   return __libc_malloc(size);
 }
+#endif

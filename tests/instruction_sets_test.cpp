@@ -49,6 +49,18 @@ TEST(InstructionSets, ListedOnce) {
 }
 
 #if !defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 std::vector<std::string> namesHere() {
   std::vector<std::string> names;
   for (const InstructionSet &set : instructionSets()) {
@@ -119,6 +131,10 @@ TEST(InstructionSets, AnOldCpuRunsTheBaselineSets) {
   }
   if (toolIsEmulated()) {
     GTEST_SKIP() << "the tests run under an emulator";
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not map under "
+                    "qemu-user";
   }
   const ScratchDir probe;
   if (runProgram(probe, {"qemu-x86_64", "--version"}).status != 0) {
