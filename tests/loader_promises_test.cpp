@@ -11,13 +11,16 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -119,6 +122,44 @@ TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
   EXPECT_GT(signalsTaken, 0);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
+}
+#endif
+
+#if !defined(_WIN32)
+// A non-blocking input with nothing to read yet (EAGAIN) is a read error,
+// not a reason to try again: the load returns at once. Were it retried, the
+// load would spin until the test, after waiting, writes the rest of the
+// file, and then load it whole.
+TEST(LoaderPromises, NothingYetOnANonBlockingInputIsAReadError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  const std::string first = "S1040000AB00\n";
+  ASSERT_EQ(write(fds[1], first.data(), first.size()),
+            static_cast<ssize_t>(first.size()));
+  std::FILE *stream = fdopen(fds[0], "r");
+  ASSERT_NE(stream, nullptr);
+  Loaded loaded;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread loader([&] {
+    loaded.outcome = loadObjectFile(stream, *loaded.rom);
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(5), [&] { return done; });
+  }
+  const std::string rest = "S1040001CD00\nS9\n";
+  EXPECT_EQ(write(fds[1], rest.data(), rest.size()),
+            static_cast<ssize_t>(rest.size()));
+  close(fds[1]);
+  loader.join();
+  std::fclose(stream);
+  EXPECT_EQ(loaded.outcome, loadReadError);
 }
 #endif
 
