@@ -29,6 +29,7 @@
 #endif
 
 #include "driver/driver.hpp"
+#include "generator.hpp"
 #include "interrupting_signal.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
@@ -48,34 +49,13 @@ constexpr std::size_t page = loaderReadAlignment;
 // different share for each input.
 std::size_t planStride() { return toolIsEmulated() ? 4 : 1; }
 
-std::string padded(std::string_view line, std::size_t width, char fill) {
-  std::string text(line);
-  text.resize(width, fill);
-  return text;
-}
-
-// Sizes on both sides of each of the reader's edges with `blocks`.
-std::vector<std::size_t> edgeSizes(const ReadBlocks &blocks) {
-  std::vector<std::size_t> sizes = {1, 2, 3};
-  for (const std::size_t edge :
-       {piece, blocks.alignment, blocks.firstBlock, blocks.block}) {
-    const std::size_t reach = edge == piece ? 2 : 1;
-    for (std::size_t size = edge - reach; size <= edge + reach; ++size) {
-      if (size > 3 &&
-          std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
-        sizes.push_back(size);
-      }
-    }
-  }
-  return sizes;
-}
-
 std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
   const std::size_t page = blocks.alignment;
   const std::size_t block = blocks.block;
   std::vector<ChunkPlan> plans = {{"whole room", {wholeRoom}}};
-  for (const std::size_t size : edgeSizes(blocks)) {
-    plans.push_back({std::to_string(size), {size}});
+  const EdgeSizes edges = edgeSizes(blocks);
+  for (std::size_t i = 0; i < edges.count; ++i) {
+    plans.push_back({std::to_string(edges.sizes[i]), {edges.sizes[i]}});
   }
   const std::vector<ChunkPlan> mixed = {
       {"piece-1, 1", {piece - 1, 1}},
@@ -87,17 +67,8 @@ std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
       {"2, block", {2, block}},
   };
   plans.insert(plans.end(), mixed.begin(), mixed.end());
-  // Random plans: half the sizes at an edge, the others anywhere up to a
-  // few pieces.
-  const std::vector<std::size_t> edges = edgeSizes(blocks);
-  std::mt19937 random(15);
-  for (int n = 0; n < 12; ++n) {
-    ChunkPlan plan{"random " + std::to_string(n), {}};
-    for (int i = 0; i < 24; ++i) {
-      plan.sizes.push_back(random() % 2 == 0 ? edges[random() % edges.size()]
-                                             : 1 + random() % (3 * piece));
-    }
-    plans.push_back(plan);
+  for (std::uint32_t n = 0; n < 12; ++n) {
+    plans.push_back({"random " + std::to_string(n), randomPlan(15 + n, 24, blocks)});
   }
   return plans;
 }
@@ -364,128 +335,14 @@ std::vector<Input> seamInputs() {
   return inputs;
 }
 
-// A data record of 0 to 40 bytes in the image, in either case of digits,
-// with or without a checksum, blanks in front now and then; no line end.
-std::string randomRecord(std::mt19937 &random) {
-  static constexpr char upper[] = "0123456789ABCDEF";
-  static constexpr char lower[] = "0123456789abcdef";
-  const char *digits = random() % 4 == 0 ? lower : upper;
-  const unsigned kind = 1 + random() % 3;
-  const std::size_t bytes = random() % 41;
-  char header[32];
-  std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X",
-                int(random() % 4 == 0 ? random() % 3 : 0), "", kind,
-                bytes + kind + 2, int(2 * kind + 2),
-                unsigned(random() % (0x10000 - bytes)));
-  std::string line = header;
-  for (std::size_t i = 0; i < 2 * bytes + (random() % 3); ++i) {
-    line += digits[random() % 16];
-  }
-  return line;
-}
-
-// An S1 record of one or two bytes, with its line feed.
-std::string shortRecord(std::mt19937 &random) {
-  char line[32];
-  if (random() % 2 == 0) {
-    std::snprintf(line, sizeof line, "S104%04X%02X00\n",
-                  unsigned(random() % 0x10000), unsigned(random() % 256));
-  } else {
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n",
-                  unsigned(random() % 0xFFFF), unsigned(random() % 0x10000));
-  }
-  return line;
-}
-
-std::string lineEnd(std::mt19937 &random) {
-  return random() % 4 == 0 ? "\r\n" : "\n";
-}
-
-// A line that does not end the load, with or without a line feed: a
-// record, one padded to near a piece, an S0 line with NULs, CRs and high
-// bytes, an S0 line of just over a piece whose rest is a record, a record
-// followed by junk.
-std::string randomGoodLine(std::mt19937 &random) {
-  switch (random() % 8) {
-  case 0:
-  case 1:
-  case 2:
-    return randomRecord(random) + lineEnd(random);
-  case 3: { // a record padded to 990..998 bytes with its line end
-    std::string line = randomRecord(random);
-    const std::size_t width = piece - 9 + random() % 9;
-    return padded(line, std::max(width, line.size() + 1) - 1, ' ') + "\n";
-  }
-  case 4: { // S0 with any bytes but a line feed
-    std::string line = "S0";
-    const std::size_t size = random() % 300;
-    for (std::size_t i = 0; i < size; ++i) {
-      const auto byte = static_cast<char>(random() % 256);
-      line += byte == '\n' ? '\0' : byte;
-    }
-    return line + "\n";
-  }
-  case 5: // a full S0 piece, its rest a record that the cut must find
-  {
-    // 999 bytes of S0 and maybe a blank, or 998 and a blank.
-    const std::size_t fill = piece - 2 - random() % 2;
-    const bool blank = fill < piece - 2 || random() % 2 == 0;
-    return "S0" + std::string(fill, 'x') + (blank ? " " : "") +
-           randomRecord(random) + "\n";
-  }
-  case 6: // blanks in front up to near the piece edge
-    return std::string(piece - 30 + random() % 10, ' ') + shortRecord(random);
-  default: { // data, then a NUL, a high byte or junk
-    static constexpr std::string_view tails[] = {std::string_view("\0zz", 3),
-                                                 "\x80\xff", " junk", "\t\r"};
-    return "S1040000AB" + std::string(tails[random() % 4]) + "\n";
-  }
-  }
-}
-
-// A last line that ends the load or is the end of the file.
-std::string randomLastLine(std::mt19937 &random) {
-  const std::string lines[] = {
-      "",
-      "S9030000FC\n",
-      "S9",
-      padded("S9", piece, ' '),
-      padded("S8", piece - 1, ' ') + "\n",
-      "\n",
-      "X\n",
-      "S1050000ABZZ00\n",
-      "S307000000",
-      "S2060000",
-      "S1",
-      randomRecord(random),
-      padded(randomRecord(random), piece + 1, ' ') + "\n",
-      "S104FFFFAB00\nS1040000\x80\x31\n",
-      "S105FFFF010200\n",
-  };
-  if (random() % 4 == 0) { // a record cut anywhere by the end of the file
-    const std::string record = randomRecord(random);
-    return record.substr(0, random() % record.size());
-  }
-  return lines[random() % std::size(lines)];
-}
-
-// Inputs of a few kilobytes: good lines, then a last line, now and then
-// followed by more lines the load must never reach.
+// Generated inputs, named.
 std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
-  std::mt19937 random(seed);
   std::vector<Input> inputs;
-  for (int n = 0; n < count; ++n) {
-    std::string text;
-    const std::size_t lines = 1 + random() % 12;
-    for (std::size_t i = 0; i < lines; ++i) {
-      text += randomGoodLine(random);
-    }
-    text += randomLastLine(random);
-    if (random() % 3 == 0) {
-      text += "S1040000EE00\nX\n";
-    }
-    inputs.push_back(
-        {"generated " + std::to_string(seed) + "/" + std::to_string(n), text});
+  int n = 0;
+  for (std::string &text : generatedTexts(seed, count)) {
+    inputs.push_back({"generated " + std::to_string(seed) + "/" +
+                          std::to_string(n++),
+                      std::move(text)});
   }
   return inputs;
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "generator.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
@@ -22,12 +23,6 @@
 
 namespace kestro::test {
 namespace {
-
-std::string padded(std::string_view line, std::size_t width, char fill) {
-  std::string text(line);
-  text.resize(width, fill);
-  return text;
-}
 
 // An S1 record at 0000 with one byte 0xAB, padded in front with blanks to
 // `width` characters before its line feed.
@@ -332,29 +327,6 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   const Loaded loaded = loadFromFile(text);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, cells));
-}
-
-// Random data records, as objcopy or a linker might write them, until
-// `text` reaches `size` bytes.
-void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
-  static constexpr char digits[] = "0123456789ABCDEFabcdef";
-  while (text.size() < size) {
-    const unsigned kind = 1 + random() % 3;
-    const std::size_t bytes = random() % 251;
-    const std::size_t count = bytes + kind + 2;
-    if (count > 255) {
-      continue;
-    }
-    char header[16];
-    std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X", int(random() % 3),
-                  "", kind, count, int(2 * kind + 2),
-                  unsigned(random() % (0x10000 - bytes)));
-    text += header;
-    for (std::size_t i = 0; i < 2 * bytes + 2; ++i) {
-      text += digits[random() % 22];
-    }
-    text += random() % 4 == 0 ? "\r\n" : "\n";
-  }
 }
 
 // A file of a few read blocks with odd pieces (an error, 999-byte pieces, a

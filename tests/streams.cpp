@@ -1,8 +1,8 @@
 #include "streams.hpp"
 
 #include <algorithm>
-#include <random>
 
+#include "generator.hpp"
 #include "srec/srec_loader.hpp"
 #include "tool_runner.hpp"
 
@@ -230,11 +230,7 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
 }
 
 Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  ChunkPlan plan{"random " + std::to_string(seed), {}};
-  for (int i = 0; i < 64; ++i) {
-    plan.sizes.push_back(1 + random() % 1500);
-  }
+  const ChunkPlan plan{"random " + std::to_string(seed), randomPlan(seed, 64)};
   PipeReading reading;
   reading.toolStream = true;
   return std::move(loadThroughPipe(bytes, plan, reading).loaded);
