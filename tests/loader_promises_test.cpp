@@ -166,29 +166,26 @@ TEST(LoaderPromises, NothingYetOnANonBlockingInputIsAReadError) {
 #if !defined(_WIN32)
 struct RecordedReads {
   ByteSource inner;
-  std::vector<std::size_t> sizes;
+  std::vector<ReadRecord> reads;
 };
 
 long readAndRecord(void *context, char *into, std::size_t room) {
   auto &recorded = *static_cast<RecordedReads *>(context);
   const long got = recorded.inner.read(recorded.inner.context, into, room);
   if (got > 0) {
-    recorded.sizes.push_back(static_cast<std::size_t>(got));
+    recorded.reads.push_back({reinterpret_cast<std::uintptr_t>(into), room,
+                              static_cast<std::size_t>(got)});
   }
   return got;
 }
 
 // The tool's source of a stream starts at the stream's offset (0 for a
 // pipe), and the reader places its reads by it: the tool's reads of a file
-// from part way in end where fileReadEnd says.
+// from part way in keep the reader's layout and fill the room offered, so
+// they end where the reader's reads of a file do.
 TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
-  std::string text;
-  for (unsigned i = 0; text.size() < fileReadEnd(0, 2) + loaderReadAlignment;
-       ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
-    text += line;
-  }
+  const std::string text =
+      shortRecords(fileReadEnd(0, 2) + 2 * loaderReadAlignment);
   for (const std::size_t offset :
        {std::size_t{0}, std::size_t{1}, std::size_t{loaderReadAlignment + 7}}) {
     SCOPED_TRACE(offset);
@@ -203,10 +200,11 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
                   {readAndRecord, &recorded, recorded.inner.startOffset}, rom),
               loadOk);
     std::fclose(file);
-    ASSERT_GE(recorded.sizes.size(), 3U);
+    ASSERT_GE(recorded.reads.size(), 3U);
+    EXPECT_TRUE(readsKeepTheLayout(recorded.reads, offset, toolReadBlocks));
     std::size_t end = 0;
     for (std::size_t k = 0; k < 3; ++k) {
-      end += recorded.sizes[k];
+      end += recorded.reads[k].got;
       EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
     }
   }

@@ -347,39 +347,26 @@ std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
   return inputs;
 }
 
-// The reads of a file end where fileReadEnd() says, for every set of
-// blocks it models: the edges the tests below place lines at are the
-// reader's.
-TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
+// The reader's reads of a file keep its layout, for every set of blocks
+// and every start offset: each lands at its input offset modulo the
+// alignment, the first ones offer the first window, the later ones a block.
+TEST(LoaderSeams, FileReadsKeepTheLayout) {
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
-      continue;
-    }
     SCOPED_TRACE(name);
     const std::size_t lastRead = blocks.firstReads + 1;
-    // Only records, no line longer than 20 bytes: the reads alone decide.
-    std::string text;
-    for (unsigned i = 0;
-         text.size() < fileReadEnd(blocks.alignment, lastRead, blocks); ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
-      text += line;
-    }
+    const std::string text = shortRecords(
+        (lastRead + 2) * (blocks.alignment + loaderMaxPiece + blocks.block));
     for (const std::size_t offset : startOffsets(blocks)) {
       SCOPED_TRACE(offset);
       std::FILE *file = fileHolding(text, offset);
       ASSERT_NE(file, nullptr);
-      std::vector<std::size_t> reads;
+      std::vector<ReadRecord> reads;
       const Loaded loaded =
           loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads, blocks);
       std::fclose(file);
       EXPECT_EQ(loaded.outcome, loadOk);
       ASSERT_GE(reads.size(), lastRead + 1);
-      std::size_t end = 0;
-      for (std::size_t k = 0; k <= lastRead; ++k) {
-        end += reads[k];
-        EXPECT_EQ(end, fileReadEnd(offset, k, blocks)) << "read " << k;
-      }
+      EXPECT_TRUE(readsKeepTheLayout(reads, offset, blocks));
     }
   }
 }
@@ -474,7 +461,8 @@ std::vector<std::size_t> cutDistances() {
 
 // A line longer than a piece whose first piece starts near the end of a
 // read is cut at exactly 999 bytes: at the reader's own block edges of a
-// file from several start offsets (for the blocks fileReadEnd models), and
+// file from several start offsets (for the blocks whose reads hold a
+// piece), and
 // at the chunk edges of plans that read a file or write a pipe in one size,
 // for every set of blocks.
 TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
@@ -490,7 +478,7 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   for (const auto &[name, blocks] : seamBlocks) {
     const std::size_t page = blocks.alignment;
     const std::string of = std::string(", ") + name + " blocks";
-    if (readEndsModelled(blocks)) {
+    if (readsHoldAPiece(blocks)) {
       for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
                                       {0, 1},
                                       {1, 0},
@@ -611,11 +599,11 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
 // Generated lines across the ends of the reader's first read and of its
 // second or first full-block read of a file, each starting 1 to 1001 bytes
 // before the end, from several start offsets, for every set of blocks
-// fileReadEnd models: under the reader's own reads, plans of either block
+// whose reads hold a piece: under the reader's own reads, plans of either block
 // ± 1 and a random plan, and through a pipe.
 TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
+    if (!readsHoldAPiece(blocks)) {
       continue;
     }
     SCOPED_TRACE(name);
@@ -749,7 +737,7 @@ TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
     return loaded;
   };
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
+    if (!readsHoldAPiece(blocks)) {
       continue;
     }
     for (const std::string &tail : tails) {
