@@ -199,13 +199,11 @@ void compareUnderPipePlans(const std::vector<Input> &inputs,
   const std::vector<ChunkPlan> plans = chunkPlans(blocks);
   const std::size_t stride =
       planStride() * (blocks.block < loaderMaxPiece ? 5 : 1);
-  Comparison comparison;
-  for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Input &input = inputs[i];
     const Loaded reference = loadFromFile(input.bytes, referenceLoad);
     const bool decidedBeforeClose = !referenceReadsPastEnd(input.bytes);
-    for (std::size_t j = i % stride; j < plans.size() && !comparison.enough();
-         j += stride) {
+    for (std::size_t j = i % stride; j < plans.size(); j += stride) {
       const ChunkPlan &plan = plans[j];
       if (readsToCover(plan, input.bytes.size(), 300) > 300) {
         continue;
@@ -215,12 +213,12 @@ void compareUnderPipePlans(const std::vector<Input> &inputs,
           input.bytes, plan, {.keepOpen = keepOpen, .blocks = blocks});
       const std::string how =
           "pipe, plan " + plan.name + (keepOpen ? ", kept open" : "");
-      if (piped.writerGaveUp) {
-        ++comparison.failures;
-        ADD_FAILURE() << input.name << ", " << how
-                      << ": the load waited for the writer to close its end";
-      }
-      comparison.check(reference, piped.loaded, input, how);
+      // Each stall costs the writer's patience: the first wrong result
+      // ends the comparison.
+      ASSERT_FALSE(piped.writerGaveUp)
+          << input.name << ", " << how
+          << ": the load waited for the writer to close its end";
+      ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", " << how;
     }
   }
 }
@@ -407,6 +405,9 @@ TEST(LoaderSeams, TableCasesUnderPipePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
     compareUnderPipePlans(tableInputs(), blocks);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 
@@ -417,6 +418,9 @@ TEST(LoaderSeams, SeamAndGeneratedInputsUnderPipePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
     compareUnderPipePlans(inputs, blocks);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 #endif
@@ -589,8 +593,8 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
       const PipeLoaded piped = loadThroughPipe(
           text, chosen[0],
           {.keepOpen = !referenceReadsPastEnd(text), .blocks = blocks});
-      EXPECT_FALSE(piped.writerGaveUp);
-      comparison.check(reference, piped.loaded, input, "pipe");
+      ASSERT_FALSE(piped.writerGaveUp) << input.name << ", pipe";
+      ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", pipe";
 #endif
     }
   }
@@ -608,6 +612,9 @@ TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
     }
     SCOPED_TRACE(name);
     generatedLinesAcrossReadEnds(blocks);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 
