@@ -232,107 +232,6 @@ std::vector<Input> tableInputs() {
   return inputs;
 }
 
-// Lines longer than a piece whose outcome tells where they were cut: "S9"
-// right after 998 bytes is cut inside; one more byte before it leaves it
-// whole for the next piece. A cut one byte early or late changes both.
-std::vector<Case> cutLines() {
-  const std::string record = "S1040000AB00";
-  return {
-      {"end record cut by the piece edge",
-       padded(record, piece - 1, ' ') + "S9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"end record right after the piece edge",
-       padded(record, piece - 1, ' ') + "xS9\n",
-       loadOk,
-       {{0, 0xAB}}},
-      {"S0 piece, end record cut by the piece edge",
-       "S0" + std::string(piece - 3, 'x') + "S9\n",
-       loadSyntaxError,
-       {}},
-      {"S0 piece, end record right after the piece edge",
-       "S0" + std::string(piece - 2, 'x') + "S9\n",
-       loadOk,
-       {}},
-  };
-}
-
-// Inputs that sit on the reader's shortcuts and edges, each with the
-// outcome and cells it must give.
-std::vector<Case> seamCases() {
-  const std::string record = "S1040000AB00";
-  std::vector<Case> cases = cutLines();
-  const std::vector<Case> more = {
-      // The common record's line end: a line feed right after the data or
-      // after one checksum digit ends the line there.
-      {"line feed right after the data, then X",
-       "S1040000AB\nX\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed after one checksum digit, then a blank line",
-       "S1040000AB0\n\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed right after the data, then a blank line",
-       "S1040000AB\n\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed right after the data, then S9",
-       "S1040000AB\nS9\nX\n",
-       loadOk,
-       {{0, 0xAB}}},
-      {"CR after the data", "S1040000AB\r\nS9\r\n", loadOk, {{0, 0xAB}}},
-      {"CR after one checksum digit, then X",
-       "S1040000AB0\r\nX\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"data record right after an S0 piece",
-       "S0" + std::string(piece - 2, 'x') + "S1040001CD00\n",
-       loadOk,
-       {{1, 0xCD}}},
-      // The end decided by a whole piece without a line feed.
-      {"999-byte end record without a line feed",
-       record + "\n" + padded("S9", piece, ' '),
-       loadOk,
-       {{0, 0xAB}}},
-      {"999-byte end record then junk",
-       record + "\n" + padded("S9", piece, ' ') + "junk",
-       loadOk,
-       {{0, 0xAB}}},
-      // Short fields at the end of the file.
-      {"short S3 address at end of file",
-       record + "\nS307000000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"S3 address without data at end of file",
-       record + "\nS30700000000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"S3 data cut at end of file",
-       record + "\nS3070000000112",
-       loadSyntaxError,
-       {{0, 0xAB}, {1, 0x12}}},
-      {"short S2 address at end of file",
-       record + "\nS206000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"short S1 count at end of file",
-       record + "\nS10",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-  };
-  cases.insert(cases.end(), more.begin(), more.end());
-  return cases;
-}
-
-std::vector<Input> seamInputs() {
-  std::vector<Input> inputs;
-  for (const Case &c : seamCases()) {
-    inputs.push_back({c.name, c.input});
-  }
-  return inputs;
-}
-
 // Generated inputs, named.
 std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
   std::vector<Input> inputs;
@@ -369,55 +268,68 @@ TEST(LoaderSeams, FileReadsKeepTheLayout) {
   }
 }
 
-TEST(LoaderSeams, SeamCasesHoldTheirOutcomes) {
-  for (const Case &c : seamCases()) {
-    SCOPED_TRACE(c.name);
-    const Loaded reference = loadFromFile(c.input, referenceLoad);
-    EXPECT_EQ(reference.outcome, c.outcome) << "reference loader";
-    EXPECT_TRUE(imageHolds(*reference.rom, c.cells)) << "reference loader";
-    const Loaded loaded = loadFromFile(c.input);
-    EXPECT_EQ(loaded.outcome, c.outcome);
-    EXPECT_TRUE(imageHolds(*loaded.rom, c.cells));
-  }
-}
+// How the loader table's rows are run.
+enum class Way { eachSource, filePlans, pipePlans };
 
-// Every input under every set of blocks: with the small ones the inputs of
-// a few KiB cross first reads, the growth, carries and top-ups many times.
-TEST(LoaderSeams, TableCasesUnderFilePlans) {
+// The one runner of the loader table. Each source: every row through the
+// reference loader and the tool's loader from a file, a memory stream and
+// a pipe, each giving the row's outcome and cells. Plans: every row under
+// every chunk plan and set of blocks, from a file at several start offsets
+// or through a pipe, each the same as the reference loader (which the
+// first way holds to the row); with the small blocks the inputs of a few
+// KiB cross first reads, the growth, carries and top-ups many times.
+void runTable(Way way) {
+  if (way == Way::eachSource) {
+    for (const Case &c : loaderCases()) {
+      SCOPED_TRACE(c.name);
+      const auto check = [&c](const char *how, const Loaded &loaded) {
+        EXPECT_EQ(loaded.outcome, c.outcome) << how;
+        EXPECT_TRUE(imageHolds(*loaded.rom, c.cells)) << how;
+      };
+      check("reference loader", loadFromFile(c.input, referenceLoad));
+      check("file", loadFromFile(c.input));
+#if !defined(_WIN32)
+      check("memory stream", loadFromMemory(c.input));
+      check("pipe", loadFromPipe(c.input, 1));
+#endif
+    }
+    return;
+  }
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
+#if !defined(_WIN32)
+    if (way == Way::pipePlans) {
+      compareUnderPipePlans(tableInputs(), blocks);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
+      continue;
+    }
+#endif
     compareUnderFilePlans(tableInputs(), blocks);
   }
 }
 
-TEST(LoaderSeams, SeamAndGeneratedInputsUnderFilePlans) {
-  std::vector<Input> inputs = seamInputs();
-  const std::vector<Input> generated = generatedInputs(1, 60);
-  inputs.insert(inputs.end(), generated.begin(), generated.end());
+TEST(LoaderCases, EachRowThroughEachSource) { runTable(Way::eachSource); }
+
+TEST(LoaderCases, EachRowUnderFilePlans) { runTable(Way::filePlans); }
+
+#if !defined(_WIN32)
+TEST(LoaderCases, EachRowUnderPipePlans) { runTable(Way::pipePlans); }
+#endif
+
+TEST(LoaderSeams, GeneratedInputsUnderFilePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
-    compareUnderFilePlans(inputs, blocks);
+    compareUnderFilePlans(generatedInputs(1, 60), blocks);
   }
 }
 
 #if !defined(_WIN32)
-TEST(LoaderSeams, TableCasesUnderPipePlans) {
+TEST(LoaderSeams, GeneratedInputsUnderPipePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
-    compareUnderPipePlans(tableInputs(), blocks);
-    if (HasFatalFailure()) {
-      return;
-    }
-  }
-}
-
-TEST(LoaderSeams, SeamAndGeneratedInputsUnderPipePlans) {
-  std::vector<Input> inputs = seamInputs();
-  const std::vector<Input> generated = generatedInputs(2, 60);
-  inputs.insert(inputs.end(), generated.begin(), generated.end());
-  for (const auto &[name, blocks] : seamBlocks) {
-    SCOPED_TRACE(name);
-    compareUnderPipePlans(inputs, blocks);
+    compareUnderPipePlans(generatedInputs(2, 60), blocks);
     if (HasFatalFailure()) {
       return;
     }
@@ -513,7 +425,7 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
   for (const Edge &edge : edges) {
     for (const std::size_t before : cutDistances()) {
-      for (const Case &line : cutLines()) {
+      for (const Case &line : cutLineCases()) {
         SCOPED_TRACE(::testing::Message() << edge.how << ", " << line.name
                                           << ", " << before << " before");
         const std::string text = placedBefore(line.input, edge.edge, before);
