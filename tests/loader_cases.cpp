@@ -25,14 +25,32 @@ std::string paddedRecord(std::size_t width) {
 }
 
 // An S3 record of 250 data bytes 00 01 02 ... at `address` (8 digits).
-std::string longS3(std::string_view address) {
+std::string longS3(std::string_view address, std::string_view end = "00\n") {
   std::string line = "S3FF" + std::string(address);
   for (int i = 0; i < 250; ++i) {
     char digits[3];
     std::snprintf(digits, sizeof digits, "%02X", i);
     line += digits;
   }
-  return line + "00\n";
+  return line + std::string(end);
+}
+
+// Cells 0..249 holding 0..249, as longS3("00000000") stores them.
+Cells longS3Cells() {
+  Cells cells;
+  for (std::uint32_t i = 0; i < 250; ++i) {
+    cells[i] = i;
+  }
+  return cells;
+}
+
+// Short S0 lines of more than a piece, then S9: nothing to fail.
+std::string quietLines() {
+  std::string lines;
+  for (int i = 0; i < 25; ++i) {
+    lines += "S0" + std::string(50, 'x') + "\n";
+  }
+  return lines + "S9\n";
 }
 
 const Case cases[] = {
@@ -292,6 +310,11 @@ const Case cases[] = {
        "S1040000AB\n\nS9\n",
        loadSyntaxError,
        {{0, 0xAB}}},
+      // A long run: its line feed is looked for past the run, right there.
+      {"long record's line feed right after the data, then X",
+       longS3("00000000", "\n") + "X\n" + quietLines(),
+       loadSyntaxError,
+       longS3Cells()},
       {"line feed right after the data, then S9",
        "S1040000AB\nS9\nX\n",
        loadOk,
