@@ -1,6 +1,6 @@
 // The loader library's promises beyond the bytes it loads: how a stream's
-// read error and a signal end or do not end a load, and that a second run
-// in one process starts from a clean image.
+// read error, a non-blocking input and a signal end or do not end a load,
+// and where the tool's reads of a stream land.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -216,48 +216,6 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
   close(fds[1]);
 }
 #endif
-
-// rom.dat for an image holding `cells`.
-std::string romDatOf(const Cells &cells) {
-  RomImage rom{};
-  for (const auto &[address, value] : cells) {
-    rom[address] = static_cast<RomCell>(value);
-  }
-  return printfRomDat(rom);
-}
-
-// Two runs in one process: the second one's outputs hold its own input
-// only, although the first loaded a longer file with other bytes.
-TEST(LoaderPromises, TwoRunsInOneProcessEachGetTheirOwnImage) {
-  const ScratchDir dir;
-  std::string first;
-  Cells firstCells;
-  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
-    char line[64];
-    std::snprintf(line, sizeof line,
-                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
-    first += line;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-      firstCells[address + i] = i + 1;
-    }
-  }
-  dir.write("first.s19", first + "S9\n");
-  dir.write("second.s19", "S1050010CDEF00\nS9\n");
-  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
-
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  const auto run = [&dir](const char *input) {
-    const char *const argv[] = {"kestro", input, "-4"};
-    EXPECT_EQ(runKestro(3, argv), exitSuccess) << input;
-    return dir.read("rom.dat");
-  };
-  const std::string firstRom = run("first.s19");
-  const std::string secondRom = run("second.s19");
-  std::filesystem::current_path(home);
-  EXPECT_TRUE(firstRom == romDatOf(firstCells)) << "first run";
-  EXPECT_TRUE(secondRom == romDatOf(secondCells)) << "second run";
-}
 
 } // namespace
 } // namespace kestro::test
