@@ -52,9 +52,9 @@ constexpr std::size_t noFault = SIZE_MAX;
 // The fault of the reads of `fd` through the wrapped read().
 struct ReadFault {
   int fd = -1;
-  std::uint64_t start = 0;         // the file offset of the input's byte 0
-  std::size_t errorAt = noFault;   // reads from this input offset fail
-  unsigned interruptEvery = 0;     // 0, or one read in this many is EINTR
+  std::uint64_t start = 0;       // the file offset of the input's byte 0
+  std::size_t errorAt = noFault; // reads from this input offset fail
+  unsigned interruptEvery = 0;   // 0, or one read in this many is EINTR
   unsigned calls = 0;
 };
 ReadFault fault;
@@ -188,8 +188,7 @@ ssize_t readUnbuffered(void *context, char *into, std::size_t room) {
   }
   std::size_t want = std::min(room, input.size - input.at);
   if (input.plan != nullptr && !input.plan->lineRelative) {
-    want = std::min(want,
-                    input.plan->sizes[input.reads++ % input.plan->count]);
+    want = std::min(want, input.plan->sizes[input.reads++ % input.plan->count]);
   }
   want = std::min(want, input.errorAt - input.at);
   std::memcpy(into, input.bytes + input.at, want);
@@ -198,8 +197,8 @@ ssize_t readUnbuffered(void *context, char *into, std::size_t room) {
 }
 
 std::FILE *openUnbuffered(Unbuffered &input) {
-  std::FILE *stream = fopencookie(&input, "r",
-                                  {readUnbuffered, nullptr, nullptr, nullptr});
+  std::FILE *stream =
+      fopencookie(&input, "r", {readUnbuffered, nullptr, nullptr, nullptr});
   if (stream == nullptr) {
     std::perror("fopencookie");
     std::abort();
@@ -245,16 +244,14 @@ extern "C" ssize_t __wrap_read(int fd, void *into, size_t room) {
   if (fd < 0 || fd != fault.fd) {
     return __real_read(fd, into, room);
   }
-  if (fault.interruptEvery != 0 &&
-      fault.calls++ % fault.interruptEvery == 0) {
+  if (fault.interruptEvery != 0 && fault.calls++ % fault.interruptEvery == 0) {
     errno = EINTR;
     return -1;
   }
   if (fault.errorAt != noFault) {
     const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-    const std::size_t at =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(offset) -
-                                 fault.start);
+    const std::size_t at = static_cast<std::size_t>(
+        static_cast<std::uint64_t>(offset) - fault.start);
     if (at >= fault.errorAt) {
       errno = EIO;
       return -1;
@@ -308,11 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   }
   // The reference reads the whole input; a read error ends its load, and
   // where it would ask past the error, the outcome is the read error.
-  const bool readError =
-      errorAt != noFault && referenceAsksPast(data, errorAt);
-  const int expected =
-      readError ? kestro::loadReadError
-                : kestro::test::referenceLoad(file, reference);
+  const bool readError = errorAt != noFault && referenceAsksPast(data, errorAt);
+  const int expected = readError ? kestro::loadReadError
+                                 : kestro::test::referenceLoad(file, reference);
 
   placeAt(file, offset);
   plan.fd = fileno(file);

@@ -74,7 +74,6 @@ TEST(RunKestro, ReadsItsInputAsBinary) {
   }
 }
 
-
 // rom.dat for an image holding `cells`.
 std::string romDatOf(const Cells &cells) {
   RomImage rom{};

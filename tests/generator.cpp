@@ -11,8 +11,8 @@ namespace kestro::test {
 
 EdgeSizes edgeSizes(const ReadBlocks &blocks) {
   EdgeSizes edges{{1, 2, 3}, 3};
-  for (const std::size_t edge : {loaderMaxPiece, blocks.alignment,
-                                 blocks.firstBlock, blocks.block}) {
+  for (const std::size_t edge :
+       {loaderMaxPiece, blocks.alignment, blocks.firstBlock, blocks.block}) {
     const std::size_t reach = edge == loaderMaxPiece ? 2 : 1;
     for (std::size_t size = edge > reach ? edge - reach : 1;
          size <= edge + reach; ++size) {
@@ -36,7 +36,8 @@ std::vector<std::size_t> randomPlan(std::uint32_t seed, std::size_t count,
   std::mt19937 random(seed);
   std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < count; ++i) {
-    sizes.push_back(randomPlanSize(static_cast<std::uint32_t>(random()), edges));
+    sizes.push_back(
+        randomPlanSize(static_cast<std::uint32_t>(random()), edges));
   }
   return sizes;
 }
@@ -278,9 +279,8 @@ std::string recordsWithOddLines(std::size_t size, std::mt19937 &random) {
     const unsigned choice = random() % 1000;
     if (choice < 900) {
       const unsigned kind = 1 + random() % 3;
-      const std::size_t n = random() % 4 == 0
-                                ? random() % (254 - kind)
-                                : std::size_t{16} << random() % 2;
+      const std::size_t n = random() % 4 == 0 ? random() % (254 - kind)
+                                              : std::size_t{16} << random() % 2;
       text += dataRecord(kind, random() % (romImageBytes - n), n, random,
                          random() % 8 == 0, random() % 3 == 0 ? "\r\n" : "\n");
     } else if (choice < 990) {

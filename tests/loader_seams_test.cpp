@@ -68,7 +68,8 @@ std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
   };
   plans.insert(plans.end(), mixed.begin(), mixed.end());
   for (std::uint32_t n = 0; n < 12; ++n) {
-    plans.push_back({"random " + std::to_string(n), randomPlan(15 + n, 24, blocks)});
+    plans.push_back(
+        {"random " + std::to_string(n), randomPlan(15 + n, 24, blocks)});
   }
   return plans;
 }
@@ -218,7 +219,8 @@ void compareUnderPipePlans(const std::vector<Input> &inputs,
       ASSERT_FALSE(piped.writerGaveUp)
           << input.name << ", " << how
           << ": the load waited for the writer to close its end";
-      ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", " << how;
+      ASSERT_TRUE(sameLoad(reference, piped.loaded))
+          << input.name << ", " << how;
     }
   }
 }
@@ -237,9 +239,9 @@ std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
   std::vector<Input> inputs;
   int n = 0;
   for (std::string &text : generatedTexts(seed, count)) {
-    inputs.push_back({"generated " + std::to_string(seed) + "/" +
-                          std::to_string(n++),
-                      std::move(text)});
+    inputs.push_back(
+        {"generated " + std::to_string(seed) + "/" + std::to_string(n++),
+         std::move(text)});
   }
   return inputs;
 }

@@ -114,10 +114,11 @@ TEST(LoaderVariants, BadByteAnywhereInARecord) {
       // Longer than a window, so that the broken record is also met where
       // the loop sees a whole window.
       while (lead.size() <= loaderMaxPiece) {
-        lead +=
-            dataRecord(kind, 0x100 * (lead.size() % 200), 16, random, false, "\n");
+        lead += dataRecord(kind, 0x100 * (lead.size() % 200), 16, random, false,
+                           "\n");
       }
-      const std::string line = dataRecord(kind, 0x8000, n, random, false, "\r\n");
+      const std::string line =
+          dataRecord(kind, 0x8000, n, random, false, "\r\n");
       for (std::size_t position = 0; position < line.size(); ++position) {
         for (const char c : bad) {
           std::string text = lead;
@@ -153,8 +154,8 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
   std::mt19937 random(47);
   for (const char *row : rows) {
     SCOPED_TRACE(row);
-    const std::string text = dataRecord(1, 0x10, 16, random, false, "\n") + row +
-                             dataRecord(1, 0x20, 16, random, false, "\n");
+    const std::string text = dataRecord(1, 0x10, 16, random, false, "\n") +
+                             row + dataRecord(1, 0x20, 16, random, false, "\n");
     EXPECT_TRUE(everyVariantLoads(text, 1));
   }
 }
@@ -179,8 +180,8 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
                    << longLine.size() << "-byte line, " << before);
       std::string text;
       while (text.size() + 60 < edge - before) {
-        text += dataRecord(1 + random() % 3, random() % 0xFF00, 16, random, false,
-                       random() % 2 ? "\n" : "\r\n");
+        text += dataRecord(1 + random() % 3, random() % 0xFF00, 16, random,
+                           false, random() % 2 ? "\n" : "\r\n");
       }
       text += "S0" + std::string(edge - before - text.size() - 3, 'x') + "\n";
       text += longLine;

@@ -119,9 +119,9 @@ Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
   return result;
 }
 
-::testing::AssertionResult readsKeepTheLayout(
-    const std::vector<ReadRecord> &reads, std::uint64_t startOffset,
-    const ReadBlocks &blocks) {
+::testing::AssertionResult
+readsKeepTheLayout(const std::vector<ReadRecord> &reads,
+                   std::uint64_t startOffset, const ReadBlocks &blocks) {
   const std::size_t firstWindow =
       blocks.alignment + loaderMaxPiece + blocks.firstBlock;
   std::uint64_t offset = startOffset;
@@ -182,9 +182,8 @@ std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
     return 0;
   }
   std::vector<ReadRecord> records;
-  const Loaded loaded =
-      loadByPlan(file, startOffset, {"whole room", {wholeRoom}}, &records,
-                 blocks);
+  const Loaded loaded = loadByPlan(
+      file, startOffset, {"whole room", {wholeRoom}}, &records, blocks);
   std::fclose(file);
   EXPECT_EQ(loaded.outcome, loadOk);
   Probe probe{startOffset, blocks, {}};

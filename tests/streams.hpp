@@ -79,9 +79,9 @@ struct ReadRecord {
 // offset modulo the alignment, and the first `firstReads` reads offer at
 // most the first window (a page, a piece and a first-read block), the
 // later ones at least a block.
-::testing::AssertionResult readsKeepTheLayout(
-    const std::vector<ReadRecord> &reads, std::uint64_t startOffset,
-    const ReadBlocks &blocks);
+::testing::AssertionResult
+readsKeepTheLayout(const std::vector<ReadRecord> &reads,
+                   std::uint64_t startOffset, const ReadBlocks &blocks);
 
 // Records of two bytes, 15 bytes a line, at least `size` bytes of them: the
 // reader's reads of them end where its blocks alone decide.
