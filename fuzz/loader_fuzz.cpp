@@ -9,7 +9,6 @@
 // fails at an offset must give the read error instead where the reference
 // loader, reading the bytes before it, asks for more; reads interrupted by
 // a signal (EINTR) must change nothing.
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +26,9 @@
 #include "srec/stream_source.hpp"
 
 // The link wraps read() (--wrap=read): the tool's stream source calls
-// this, which can fail or interrupt the reads of one descriptor.
+// __wrap_read, which can fail or interrupt the reads of one descriptor,
+// and __real_read is read() itself. The linker gives both names.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" ssize_t __real_read(int fd, void *into, size_t room);
 
 namespace {
@@ -240,6 +241,7 @@ void placeAt(std::FILE *file, std::size_t offset) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" ssize_t __wrap_read(int fd, void *into, size_t room) {
   if (fd < 0 || fd != fault.fd) {
     return __real_read(fd, into, room);
@@ -250,7 +252,7 @@ extern "C" ssize_t __wrap_read(int fd, void *into, size_t room) {
   }
   if (fault.errorAt != noFault) {
     const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-    const std::size_t at = static_cast<std::size_t>(
+    const auto at = static_cast<std::size_t>(
         static_cast<std::uint64_t>(offset) - fault.start);
     if (at >= fault.errorAt) {
       errno = EIO;

@@ -16,8 +16,9 @@ EdgeSizes edgeSizes(const ReadBlocks &blocks) {
     const std::size_t reach = edge == loaderMaxPiece ? 2 : 1;
     for (std::size_t size = edge > reach ? edge - reach : 1;
          size <= edge + reach; ++size) {
-      const auto end = edges.sizes.begin() + edges.count;
-      if (std::find(edges.sizes.begin(), end, size) == end) {
+      const std::size_t *const first = edges.sizes.data();
+      const std::size_t *const end = first + edges.count;
+      if (std::find(first, end, size) == end) {
         edges.sizes[edges.count++] = size;
       }
     }

@@ -53,11 +53,26 @@ ssize_t readThenFail(void *context, char *into, std::size_t room) {
   return static_cast<ssize_t>(n);
 }
 
-// A stream without a descriptor whose read fails: the read-error outcome,
-// never a clean end, whatever it delivered before. The bytes it delivered
-// are loaded first (fread() returns them with the error flag set): an end
+#endif
+
+// A read that fails is the read-error outcome, never a clean end: the read
+// of a folder's descriptor, and a stream without a descriptor whose read
+// fails, whatever it delivered before. The bytes that stream delivered are
+// loaded first (fread() returns them with the error flag set): an end
 // record or a syntax error among them ends the load before the error.
-TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
+TEST(LoaderPromises, ReadErrorIsNotTheEnd) {
+  std::FILE *folder = std::fopen("/", "r");
+#if defined(_WIN32)
+  if (folder == nullptr) {
+    GTEST_SKIP() << "a folder cannot be opened as a stream here";
+  }
+#endif
+  ASSERT_NE(folder, nullptr);
+  RomImage folderRom{};
+  EXPECT_EQ(loadObjectFile(folder, folderRom), loadReadError) << "a folder";
+  std::fclose(folder);
+
+#if !defined(_WIN32)
   std::string lines;
   while (lines.size() < 5 * loaderReadAlignment) {
     lines += "S1040000AB00\n";
@@ -90,8 +105,10 @@ TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
     }
     std::fclose(stream);
   }
+#endif
 }
 
+#if !defined(_WIN32)
 // A read interrupted by a signal whose handler was installed without
 // SA_RESTART fails with EINTR; the loader reads again.
 TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {

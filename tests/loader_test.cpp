@@ -1,6 +1,6 @@
 // The S-record loader on inputs beyond the table's rows (loader_cases.cpp):
-// a large input, odd pieces at the ends of a file's reads, a bad digit at
-// every offset of a long run, a read error, and its two string functions.
+// a large input, odd pieces at the ends of a file's reads, and its two
+// string functions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -125,43 +125,6 @@ TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
 #endif
     }
   }
-}
-
-// A bad digit deep in a long run, at every offset: the bytes before it are
-// stored, however the run is decoded.
-TEST(LoadObjectFile, BadDigitInLongRunKeepsBytesBeforeIt) {
-  constexpr std::size_t runLength = 80;
-  for (std::size_t bad = 0; bad < runLength; ++bad) {
-    SCOPED_TRACE(bad);
-    char header[16];
-    std::snprintf(header, sizeof header, "S1%02zX0100", runLength + 3);
-    std::string line = header;
-    Cells cells;
-    for (std::size_t i = 0; i < runLength; ++i) {
-      char digits[3];
-      std::snprintf(digits, sizeof digits, "%02zX", (i * 7 + 1) & 0xFF);
-      line += i == bad ? "0G" : digits;
-      if (i < bad) {
-        cells[0x100 + i] = (i * 7 + 1) & 0xFF;
-      }
-    }
-    const Loaded loaded = loadFromFile(line + "00\n");
-    EXPECT_EQ(loaded.outcome, loadSyntaxError);
-    EXPECT_TRUE(imageHolds(*loaded.rom, cells));
-  }
-}
-
-TEST(LoadObjectFile, ReadErrorIsNotEndOfFile) {
-  std::FILE *folder = std::fopen("/", "r");
-#if defined(_WIN32)
-  if (folder == nullptr) {
-    GTEST_SKIP() << "a folder cannot be opened as a stream here";
-  }
-#endif
-  ASSERT_NE(folder, nullptr);
-  RomImage rom{};
-  EXPECT_EQ(loadObjectFile(folder, rom), loadReadError);
-  std::fclose(folder);
 }
 
 TEST(SkipSpace, StopsAtFirstNonSpace) {

@@ -104,12 +104,13 @@ TEST(LoaderVariants, EveryShapeOfRecord) {
 
 // One record of each kind whose byte at each position in turn is replaced
 // by each byte that breaks it (a line feed, a space, a non-digit, a high
-// byte, NUL), after records the fast path took.
+// byte, NUL), after records the fast path took: runs up to past two vector
+// steps, whose bytes before a bad digit are stored, none after.
 TEST(LoaderVariants, BadByteAnywhereInARecord) {
   std::mt19937 random(43);
   const char bad[] = {'\n', '\r', ' ', 'G', '`', '\x80', '\0'};
   for (unsigned kind = 1; kind <= 3; ++kind) {
-    for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64}) {
+    for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64, 80}) {
       std::string lead;
       // Longer than a window, so that the broken record is also met where
       // the loop sees a whole window.
