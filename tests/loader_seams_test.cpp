@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <pthread.h>
 #include <unistd.h>
 
@@ -457,12 +459,13 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
 }
 
-void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
-  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
+// The plans of either block ± 1 and a random plan, beside the reader's own
+// reads.
+std::vector<ChunkPlan> readEndPlans(const ReadBlocks &blocks) {
   const std::size_t firstBlock = blocks.firstBlock;
   const std::size_t block = blocks.block;
   std::vector<ChunkPlan> chosen;
-  for (const ChunkPlan &plan : plans) {
+  for (const ChunkPlan &plan : chunkPlans(blocks)) {
     if (plan.name == "whole room" || plan.name == "random 0" ||
         plan.sizes == std::vector<std::size_t>{firstBlock - 1} ||
         plan.sizes == std::vector<std::size_t>{firstBlock + 1} ||
@@ -472,7 +475,61 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
       chosen.push_back(plan);
     }
   }
-  ASSERT_EQ(chosen.size(), 7U);
+  EXPECT_EQ(chosen.size(), 7U);
+  return chosen;
+}
+
+// `text`, placed for a load from `offset`, as the reference loader has it:
+// from a file at that offset under the plans, with the tool's blocks also
+// through the tool's own reads of the file (loadObjectFile) and of a pipe
+// written in random chunks, and through a pipe read by the plans' first,
+// kept open where the end is decided without its close.
+void loadsAtReadEnds(const Input &input, std::size_t offset,
+                     const ReadBlocks &blocks,
+                     const std::vector<ChunkPlan> &plans) {
+  const Loaded reference = loadFromFile(input.bytes, referenceLoad);
+  std::FILE *file = fileHolding(input.bytes, offset);
+  ASSERT_NE(file, nullptr);
+  Comparison comparison;
+  for (const ChunkPlan &plan : plans) {
+    comparison.check(reference, loadByPlan(file, offset, plan, nullptr, blocks),
+                     input, "plan " + plan.name);
+  }
+  const bool toolBlocks = blocks.block == toolReadBlocks.block;
+  if (toolBlocks) {
+#if defined(_WIN32)
+    const bool placed = _lseeki64(fileno(file), static_cast<long long>(offset),
+                                  SEEK_SET) == static_cast<long long>(offset);
+#else
+    // The loader reads the descriptor from its position: put it there
+    // (fseek() would leave it at the end of stdio's read-ahead).
+    const bool placed = lseek(fileno(file), static_cast<off_t>(offset),
+                              SEEK_SET) == static_cast<off_t>(offset);
+#endif
+    EXPECT_TRUE(placed);
+    Loaded loaded;
+    loaded.outcome = loadObjectFile(file, *loaded.rom);
+    comparison.check(reference, loaded, input, "loadObjectFile");
+  }
+  std::fclose(file);
+#if !defined(_WIN32)
+  if (toolBlocks) {
+    comparison.check(reference, loadFromPipe(input.bytes, 3), input,
+                     "the tool's stream of a pipe");
+  }
+  const PipeLoaded piped = loadThroughPipe(
+      input.bytes, plans[0],
+      {.keepOpen = !referenceReadsPastEnd(input.bytes), .blocks = blocks});
+  ASSERT_FALSE(piped.writerGaveUp) << input.name << ", pipe";
+  ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", pipe";
+#endif
+}
+
+// Generated lines across the ends of the reader's first read and of its
+// second or first full-block read, each starting 1 to 1001 bytes before
+// the end, from several start offsets.
+void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
+  const std::vector<ChunkPlan> plans = readEndPlans(blocks);
   std::mt19937 random(3);
   const int texts = toolIsEmulated() ? 1 : 3;
   for (const std::size_t offset :
@@ -490,36 +547,73 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
         text += read == 0 ? randomGoodLine(random) : randomLastLine(random);
       }
       text += randomGoodLine(random) + "S9\n";
-      const Input input{"offset " + std::to_string(offset) + ", text " +
-                            std::to_string(n),
-                        text};
-      const Loaded reference = loadFromFile(text, referenceLoad);
-      std::FILE *file = fileHolding(text, offset);
-      ASSERT_NE(file, nullptr);
-      Comparison comparison;
-      for (const ChunkPlan &plan : chosen) {
-        comparison.check(reference,
-                         loadByPlan(file, offset, plan, nullptr, blocks), input,
-                         "plan " + plan.name);
+      loadsAtReadEnds(
+          {"offset " + std::to_string(offset) + ", text " + std::to_string(n),
+           text},
+          offset, blocks, plans);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
       }
-      std::fclose(file);
-#if !defined(_WIN32)
-      const PipeLoaded piped = loadThroughPipe(
-          text, chosen[0],
-          {.keepOpen = !referenceReadsPastEnd(text), .blocks = blocks});
-      ASSERT_FALSE(piped.writerGaveUp) << input.name << ", pipe";
-      ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", pipe";
-#endif
     }
   }
 }
 
-// Generated lines across the ends of the reader's first read and of its
-// second or first full-block read of a file, each starting 1 to 1001 bytes
-// before the end, from several start offsets, for every set of blocks
-// whose reads hold a piece: under the reader's own reads, plans of either block
-// ± 1 and a random plan, and through a pipe.
-TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
+// Odd lines (an error, 999-byte pieces, a long line) starting 1 to 999
+// bytes before the end of the first, the second or the first full-block
+// read of a file of a few read blocks, amid records as a linker writes
+// them; one row from part way into the file, which moves those ends.
+void oddLinesAtReadEnds(const ReadBlocks &blocks) {
+  const struct {
+    const char *name;
+    std::string line;       // lines that start `before` bytes before the end
+    std::size_t startAfter; // bytes of junk before the load's position
+    int outcome;
+  } rows[] = {
+      {"records across the end", "", 0, loadOk},
+      {"bad digit across the end", "S113000000010203040506070809G\n", 0,
+       loadSyntaxError},
+      {"999-byte piece across the end",
+       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, loadOk},
+      {"999-byte end record across the end",
+       padded("S9030000FC", 998, ' ') + "\n", 0, loadOk},
+      {"long line across the end", std::string(1500, ' ') + "S9\n", 0,
+       loadSyntaxError},
+      {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
+  };
+  const std::vector<ChunkPlan> plans = readEndPlans(blocks);
+  std::mt19937 random(5);
+  for (const auto &row : rows) {
+    for (const std::size_t read :
+         {std::size_t{0}, std::size_t{1}, blocks.firstReads}) {
+      for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.name << ", read " << read << ", " << before);
+        const std::size_t end = fileReadEnd(row.startAfter, read, blocks);
+        std::string text;
+        appendRecords(text, end - 2500, random);
+        // Three S0 lines up to `before` bytes before the end.
+        const std::size_t fill = end - before - text.size();
+        for (const std::size_t line :
+             {fill / 3, fill / 3, fill - 2 * (fill / 3)}) {
+          text += "S0" + std::string(line - 3, 'x') + "\n";
+        }
+        text += row.line;
+        appendRecords(text, end + 3000, random);
+        text += "S9030000FC\n";
+        ASSERT_EQ(loadFromFile(text, referenceLoad).outcome, row.outcome);
+        loadsAtReadEnds({row.name, text}, row.startAfter, blocks, plans);
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Lines across the ends of the reader's reads of a file, for every set of
+// blocks whose reads hold a piece: generated ones, and odd ones at chosen
+// distances, the latter with the tool's blocks.
+TEST(LoaderSeams, LinesAcrossTheReadEnds) {
   for (const auto &[name, blocks] : seamBlocks) {
     if (!readsHoldAPiece(blocks)) {
       continue;
@@ -530,6 +624,7 @@ TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
       return;
     }
   }
+  oddLinesAtReadEnds(toolReadBlocks);
 }
 
 #if !defined(_WIN32)

@@ -1,25 +1,14 @@
 // The S-record loader on inputs beyond the table's rows (loader_cases.cpp):
-// a large input, odd pieces at the ends of a file's reads, and its two
-// string functions.
+// a large input, and its two string functions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include "generator.hpp"
-#include "loader_cases.hpp"
-#include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
-#include "tool_runner.hpp"
 
 namespace kestro::test {
 namespace {
@@ -44,87 +33,6 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   const Loaded loaded = loadFromFile(text);
   EXPECT_EQ(loaded.outcome, loadOk);
   EXPECT_TRUE(imageHolds(*loaded.rom, cells));
-}
-
-// A file of a few read blocks with odd pieces (an error, 999-byte pieces, a
-// long line) starting 1 to 999 bytes before the end of the tool's first,
-// second or first full-block read of it (fileReadEnd: the reader's block, piece
-// and page sizes): it must come out as through a pipe (writes of random sizes)
-// and as the reference loader has it, also when the load starts part way into
-// the file, which moves those ends.
-TEST(LoadObjectFile, LargeFileLoadsAsThroughAPipe) {
-  const struct {
-    const char *name;
-    std::string atSeam;     // lines that start `before` bytes before the seam
-    std::size_t startAfter; // bytes of junk before the load's position
-    int outcome;
-  } rows[] = {
-      {"records across the seam", "", 0, loadOk},
-      {"bad digit across the seam", "S113000000010203040506070809G\n", 0,
-       loadSyntaxError},
-      {"999-byte piece across the seam",
-       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, loadOk},
-      {"999-byte end record across the seam",
-       padded("S9030000FC", 998, ' ') + "\n", 0, loadOk},
-      {"long line across the seam", std::string(1500, ' ') + "S9\n", 0,
-       loadSyntaxError},
-      {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
-  };
-  // The read (0 or 1) whose end is the seam, and how far before it.
-  std::vector<std::pair<std::size_t, std::size_t>> places;
-  for (const std::size_t read :
-       {std::size_t{0}, std::size_t{1}, loaderFirstReads}) {
-    for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
-      places.emplace_back(read, before);
-    }
-  }
-  std::mt19937 random(5);
-  for (const auto &row : rows) {
-    for (const auto &[read, before] : places) {
-      SCOPED_TRACE(::testing::Message()
-                   << row.name << ", read " << read << ", " << before);
-      const std::size_t seam = fileReadEnd(row.startAfter, read);
-      std::string text;
-      appendRecords(text, seam - 2500, random);
-      // Three S0 lines up to `before` bytes before the seam.
-      const std::size_t fill = seam - before - text.size();
-      for (const std::size_t line :
-           {fill / 3, fill / 3, fill - 2 * (fill / 3)}) {
-        text += "S0" + std::string(line - 3, 'x') + "\n";
-      }
-      text += row.atSeam;
-      appendRecords(text, seam + 3000, random);
-      text += "S9030000FC\n";
-
-      const Loaded reference = loadFromFile(text, referenceLoad);
-      EXPECT_EQ(reference.outcome, row.outcome);
-#if !defined(_WIN32)
-      EXPECT_TRUE(sameLoad(reference, loadFromPipe(text, 3))) << "pipe";
-#endif
-      if (row.startAfter == 0) {
-        EXPECT_TRUE(sameLoad(reference, loadFromFile(text))) << "file";
-      }
-#if !defined(_WIN32)
-      else {
-        Loaded partWay;
-        std::FILE *file = scratchFile();
-        ASSERT_NE(file, nullptr);
-        const std::string junk(row.startAfter, '#');
-        std::fwrite(junk.data(), 1, junk.size(), file);
-        std::fwrite(text.data(), 1, text.size(), file);
-        // The loader reads the descriptor from its position: put it there
-        // (fseek() would leave it at the end of stdio's read-ahead).
-        std::fflush(file);
-        ASSERT_EQ(
-            lseek(fileno(file), static_cast<off_t>(junk.size()), SEEK_SET),
-            static_cast<off_t>(junk.size()));
-        partWay.outcome = loadObjectFile(file, *partWay.rom);
-        std::fclose(file);
-        EXPECT_TRUE(sameLoad(reference, partWay)) << "from part way";
-      }
-#endif
-    }
-  }
 }
 
 TEST(SkipSpace, StopsAtFirstNonSpace) {
