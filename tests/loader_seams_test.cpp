@@ -1,11 +1,12 @@
-// The reader at its seams. The loader is fed through scripted chunk plans
-// (the most each read delivers) from a regular file at many start offsets,
-// so the page placement moves, and through a pipe, with the tool's block
-// sizes and with small ones, and compared with the reference loader,
-// outcome and every cell, on every case of the loader table and on
-// generated inputs. Then the edges one at a time: a long line cut near the
-// end of a read, a pipe kept open after the end, a short header at the end
-// of a file.
+// The loader table's runner and the reader at its seams. Every row of the
+// table through each source; then every row and generated inputs through
+// scripted chunk plans (the most each read delivers) from a regular file
+// at many start offsets, so the page placement moves, and through a pipe,
+// with the tool's block sizes and with small ones, compared with the
+// reference loader, outcome and every cell. Then the edges one at a time:
+// the layout of the reads, lines across the ends of a file's reads, a long
+// line cut near the end of a read, a pipe kept open after the end, a short
+// header at the end of a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>

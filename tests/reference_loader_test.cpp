@@ -1,7 +1,7 @@
 // The tool's loader against the plain reference loader, on the fixture files
 // and on seeded random and mutated inputs, through a file, a memory stream
 // and a pipe fed in random chunks. The crafted rows, run through both
-// loaders, are in loader_test.cpp.
+// loaders, are in loader_cases.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
