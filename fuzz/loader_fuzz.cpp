@@ -11,10 +11,9 @@
 // a signal (EINTR) must change nothing.
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,6 @@
 #include "generator.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
-#include "srec/stream_source.hpp"
 
 // The link wraps read() (--wrap=read): the tool's stream source calls
 // __wrap_read, which can fail or interrupt the reads of one descriptor,
