@@ -16,6 +16,8 @@
 // - KESTRO_FAIL_FCNTL_OF=NAME: the fcntl() that sets the file status flags
 //   of the descriptor that opened NAME fails with EINVAL. At exit a line on
 //   standard error says so if that descriptor was never closed.
+// - KESTRO_WATCH_ALLOCATION: the first malloc() after a file was created or
+//   emptied for writing (an output) writes a line on standard error.
 // open() and open64() are interposed apart: the build's 64-bit offsets
 // would make the first name the second.
 #undef _FILE_OFFSET_BITS
@@ -42,6 +44,9 @@ bool failingFcntlOpen = false;
 // Descriptors opened for writing, for KESTRO_SHORT_WRITES.
 constexpr int trackedDescriptors = 64;
 bool openedForWriting[trackedDescriptors] = {};
+bool watchAllocation = false;
+bool outputOpened = false;
+bool allocationReported = false;
 
 template <class Function> Function real(const char *name) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -53,7 +58,8 @@ bool names(const char *variable, const char *path) {
   return name != nullptr && std::strcmp(path, name) == 0;
 }
 
-// Notes `fd` when it opened a file the test names, or one for writing.
+// Notes `fd` when it opened a file the test names, an output, or one for
+// writing.
 int noted(const char *path, int flags, int fd) {
   if (fd < 0) {
     return fd;
@@ -64,6 +70,9 @@ int noted(const char *path, int flags, int fd) {
   if (names("KESTRO_FAIL_FCNTL_OF", path)) {
     failingFcntl = fd;
     failingFcntlOpen = true;
+  }
+  if ((flags & O_CREAT) != 0) {
+    outputOpened = true;
   }
   if (names("KESTRO_FAIL_CLOSE_OF", path)) {
     failingDescriptor = fd;
@@ -77,6 +86,16 @@ int noted(const char *path, int flags, int fd) {
     zeroWrites = fd;
   }
   return fd;
+}
+
+// Before main: the watch chosen, and the real functions the interposers
+// call looked up (dlsym() may allocate).
+__attribute__((constructor)) void prepare() {
+  watchAllocation = std::getenv("KESTRO_WATCH_ALLOCATION") != nullptr;
+  static_cast<void>(::write(-1, nullptr, 0));
+  static_cast<void>(::close(-1));
+  static_cast<void>(::fcntl(-1, F_GETFD));
+  static_cast<void>(::fcntl64(-1, F_GETFD));
 }
 
 __attribute__((destructor)) void reportLeftOpen() {
@@ -208,4 +227,18 @@ extern "C" int close(int fd) {
     return -1;
   }
   return result;
+}
+
+// glibc's own allocator, which its malloc() is.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void *__libc_malloc(size_t size);
+
+extern "C" void *malloc(size_t size) {
+  if (watchAllocation && outputOpened && !allocationReported) {
+    allocationReported = true;
+    constexpr char message[] = "fault shim: malloc() after an output was "
+                               "opened\n";
+    static_cast<void>(::write(2, message, sizeof message - 1));
+  }
+  return __libc_malloc(size);
 }

@@ -6,7 +6,10 @@
 # KESTRO is given as a relative path, with a slash, as a build tree has it.
 # Usage: make_recipe_test.sh README KESTRO EXAMPLE   (exit 77: no GNU make 4.3+)
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 readme=$(realpath "$1") && tool=$(realpath "$2") && example=$(realpath "$3") || exit 1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || exit 1
 
 version=$(make --version 2>/dev/null | sed -n '1s/^GNU Make \([0-9]*\.[0-9]*\).*/\1/p')
 if [[ -z $version ]] || ! printf '4.3\n%s\n' "$version" | sort -V -C; then
@@ -18,7 +21,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 # The recipe is the README's first make block, as printed.
-awk '/^```make$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$readme" >Makefile
+python3 "$here/doc_blocks.py" "$readme" --fence make --first >Makefile
 [[ -s Makefile ]] || {
   echo "FAIL: no make block in $readme"
   exit 1
@@ -36,11 +39,6 @@ files=(rom.dat code{0..7}.hex)
 mkdir -p want/boot want/app
 (cd want/boot && "$tool" ../../boot.s19 -4) && (cd want/app && "$tool" ../../app.s19 -16) || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 runs() { # the folders kestro ran in since the last call, sorted
   sort runs 2>/dev/null | tr '\n' ' '
   rm -f runs
@@ -80,12 +78,20 @@ for file in "${files[@]}"; do
 done
 same_as_run boot
 
-# Failed runs: a rejected input (status 2, nothing written), and an output
-# cut short by a file size limit (status 4, rom.dat written in part).
+# Failed runs: a rejected input (status 2, nothing written), data above the
+# ROM size (status 0, but no lane file holds it), and an output cut short by
+# a file size limit (status 4, rom.dat written in part).
 sleep 1.1 # a new input must be newer than the outputs at any time stamp granularity
 cp bad.s19 app.s19
 make KESTRO=bin/kestro >make.log 2>&1 && fail "make on a bad input succeeded"
 grep -q 'ERROR:syntax error in object file.' make.log || fail "no syntax error shown: $(cat make.log)"
+up_to_date_left app app.s19
+
+# Data above the ROM size, which kestro writes into rom.dat alone: the
+# word it starts in is named.
+{ printf 'S1055001AB5AA4\n' && cat "$example"; } >app.s19
+make KESTRO=bin/kestro >make.log 2>&1 && fail "make on data above the ROM size succeeded"
+grep -qx 'data at 0x5000, above the 16 KB ROM' make.log || fail "the data above the ROM size is not named: $(cat make.log)"
 up_to_date_left app app.s19
 
 cp "$example" app.s19
@@ -98,5 +104,4 @@ make KESTRO=bin/kestro >make.log 2>&1 || fail "make after the failed runs failed
 same_as_run app
 same_as_run boot
 
-((failures == 0)) && echo "make recipe: ok"
-((failures == 0))
+finish "make recipe: ok"
