@@ -1,23 +1,34 @@
 // libFuzzer harness: the first bytes of the input choose a start offset into
-// a file, a chunk plan (the most each read delivers) and the reader's block
+// a file, a chunk plan (the most each read delivers), the reader's block
 // sizes, the tool's or small ones that bring first reads, growth, carries
-// and top-ups into inputs of a few KiB; the rest is the file from that
-// offset. Loaded through the plan with those blocks, by the instruction set
-// the plan's seed picks, the file must give outcome 0, 1 or 2, the same
-// outcome and image as the tool's own reads of it, and the same as the
-// plain reference loader.
+// and top-ups into inputs of a few KiB, and a fault of the reads; the rest
+// is the file from that offset. Loaded through the plan with those blocks,
+// by the instruction set the plan's seed picks, through the tool's own
+// reads of it and through a stream without a descriptor, the file must give
+// the plain reference loader's outcome (0, 1 or 2) and image. A read that
+// fails at an offset must give the read error instead where the reference
+// loader, reading the bytes before it, asks for more; reads interrupted by
+// a signal (EINTR) must change nothing.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "generator.hpp"
 #include "isa/instruction_set.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
+
+// The link wraps read() (--wrap=read): the tool's stream source calls
+// __wrap_read, which can fail or interrupt the reads of one descriptor,
+// and __real_read is read() itself. The linker gives both names.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" ssize_t __real_read(int fd, void *into, size_t room);
 
 namespace {
 
@@ -28,11 +39,25 @@ using kestro::ReadBlocks;
 // Large images live outside the stack; one temporary file is reused.
 kestro::RomImage planned;
 kestro::RomImage whole;
+kestro::RomImage unbuffered;
 kestro::RomImage reference;
 
 // The bytes before the file: offset low, offset high, plan kind, plan seed,
-// and two that choose the blocks.
-constexpr std::size_t headerBytes = 6;
+// two that choose the blocks, and the fault.
+constexpr std::size_t headerBytes = 7;
+
+// No fault at this offset.
+constexpr std::size_t noFault = SIZE_MAX;
+
+// The fault of the reads of `fd` through the wrapped read().
+struct ReadFault {
+  int fd = -1;
+  std::uint64_t start = 0;       // the file offset of the input's byte 0
+  std::size_t errorAt = noFault; // reads from this input offset fail
+  unsigned interruptEvery = 0;   // 0, or one read in this many is EINTR
+  unsigned calls = 0;
+};
+ReadFault fault;
 
 // Byte 4 of 0: the tool's blocks. Else bits 0-5 give the first-read block
 // (1 to 64), bits 6-7 the alignment; byte 5 bits 0-3 how much larger the
@@ -48,24 +73,6 @@ ReadBlocks chooseBlocks(std::uint8_t sizes, std::uint8_t growth) {
   const std::size_t firstBlock = (1 + (sizes & 0x3FU)) * scale;
   return {firstBlock + (growth & 0x0FU) * scale, firstBlock,
           (growth >> 4U) & 0x07U, alignments[sizes >> 6U]};
-}
-
-// Sizes on both sides of the reader's edges with `blocks`; none below 1.
-std::array<std::size_t, 17> edgeSizes(const ReadBlocks &blocks) {
-  std::array<std::size_t, 17> sizes = {1, 2, 3};
-  std::size_t next = 3;
-  for (const std::size_t edge :
-       {loaderMaxPiece, blocks.alignment, blocks.firstBlock, blocks.block}) {
-    const std::size_t reach = edge == loaderMaxPiece ? 2 : 1;
-    for (std::size_t size = edge > reach ? edge - reach : 1;
-         size <= edge + reach; ++size) {
-      sizes[next++] = size;
-    }
-  }
-  while (next < sizes.size()) { // an edge too close to 0 for its reach
-    sizes[next++] = 1;
-  }
-  return sizes;
 }
 
 // Distances from a line's start at which a line-relative plan ends reads:
@@ -91,6 +98,8 @@ struct Plan {
   const std::uint8_t *file;
   std::size_t fileSize;
   std::size_t position;
+  // Reads from this offset fail.
+  std::size_t errorAt;
 };
 
 // Kind 0: every read takes all the room offered, as the tool's reads do.
@@ -107,20 +116,16 @@ void choosePlan(std::uint8_t kind, std::uint8_t seed, const ReadBlocks &blocks,
     plan.count = 1;
     return;
   }
-  const auto edges = edgeSizes(blocks);
+  const kestro::test::EdgeSizes edges = kestro::test::edgeSizes(blocks);
   std::uint32_t state = (std::uint32_t{kind} << 8 | seed) * 0x9E3779B1U;
   plan.count = kind % plan.sizes.size() + 1;
   for (std::size_t i = 0; i < plan.count; ++i) {
     // A linear congruential step; its high bits are the usable ones.
     state = state * 1664525U + 1013904223U;
     const std::uint32_t value = state >> 8;
-    if (plan.lineRelative) {
-      plan.sizes[i] = lineEdges[value % lineEdges.size()];
-    } else {
-      plan.sizes[i] = (value & 1U) != 0
-                          ? edges[(value >> 1) % edges.size()]
-                          : 1 + (value >> 1) % (3 * loaderMaxPiece);
-    }
+    plan.sizes[i] = plan.lineRelative
+                        ? lineEdges[value % lineEdges.size()]
+                        : kestro::test::randomPlanSize(value, edges);
   }
 }
 
@@ -146,12 +151,70 @@ long readByPlan(void *context, char *into, std::size_t room) {
   if (plan.lineRelative) {
     want = lineRelativeSize(plan, want);
   }
+  if (plan.position >= plan.errorAt) {
+    return -1;
+  }
+  want = std::min(want, plan.errorAt - plan.position);
   const auto got =
-      static_cast<long>(::read(plan.fd, into, std::min(room, want)));
+      static_cast<long>(__real_read(plan.fd, into, std::min(room, want)));
   if (got > 0) {
     plan.position += static_cast<std::size_t>(got);
   }
   return got;
+}
+
+// A stream without a descriptor over the input: reads of the plan's
+// sizes, failing from `errorAt` on; or, when `endAt` is set, the end of the
+// input there, noting whether a read asked for more.
+struct Unbuffered {
+  const std::uint8_t *bytes;
+  std::size_t size;
+  std::size_t at;
+  std::size_t errorAt;
+  const Plan *plan;
+  std::size_t reads;
+  bool askedPastEnd;
+};
+
+ssize_t readUnbuffered(void *context, char *into, std::size_t room) {
+  auto &input = *static_cast<Unbuffered *>(context);
+  if (input.at >= input.errorAt) {
+    errno = EIO;
+    return -1;
+  }
+  if (input.at == input.size) {
+    input.askedPastEnd = true;
+    return 0;
+  }
+  std::size_t want = std::min(room, input.size - input.at);
+  if (input.plan != nullptr && !input.plan->lineRelative) {
+    want = std::min(want, input.plan->sizes[input.reads++ % input.plan->count]);
+  }
+  want = std::min(want, input.errorAt - input.at);
+  std::memcpy(into, input.bytes + input.at, want);
+  input.at += want;
+  return static_cast<ssize_t>(want);
+}
+
+std::FILE *openUnbuffered(Unbuffered &input) {
+  std::FILE *stream =
+      fopencookie(&input, "r", {readUnbuffered, nullptr, nullptr, nullptr});
+  if (stream == nullptr) {
+    std::perror("fopencookie");
+    std::abort();
+  }
+  return stream;
+}
+
+// True when the reference loader, reading only `size` bytes, asks for
+// more: only then may a read that fails there change the outcome.
+bool referenceAsksPast(const std::uint8_t *bytes, std::size_t size) {
+  Unbuffered input{bytes, size, 0, noFault, nullptr, 0, false};
+  std::FILE *stream = openUnbuffered(input);
+  static kestro::RomImage ignored;
+  kestro::test::referenceLoad(stream, ignored);
+  std::fclose(stream);
+  return input.askedPastEnd;
 }
 
 std::FILE *stream() {
@@ -177,6 +240,28 @@ void placeAt(std::FILE *file, std::size_t offset) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" ssize_t __wrap_read(int fd, void *into, size_t room) {
+  if (fd < 0 || fd != fault.fd) {
+    return __real_read(fd, into, room);
+  }
+  if (fault.interruptEvery != 0 && fault.calls++ % fault.interruptEvery == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  if (fault.errorAt != noFault) {
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    const auto at = static_cast<std::size_t>(
+        static_cast<std::uint64_t>(offset) - fault.start);
+    if (at >= fault.errorAt) {
+      errno = EIO;
+      return -1;
+    }
+    room = std::min(room, fault.errorAt - at);
+  }
+  return __real_read(fd, into, room);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
   std::array<std::uint8_t, headerBytes> header{};
@@ -189,6 +274,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   const ReadBlocks blocks = chooseBlocks(header[4], header[5]);
   Plan plan{};
   choosePlan(header[2], header[3], blocks, plan);
+  // Byte 6: 0 no fault; 1 to 127 the reads fail from 32 times it on (if
+  // that is inside the input); 128 and above one read in 2 to 5 of the
+  // tool's own is interrupted by a signal.
+  const std::uint8_t faultKind = header[6];
+  const std::size_t errorAt =
+      faultKind != 0 && faultKind < 128 && std::size_t{faultKind} * 32 < size
+          ? std::size_t{faultKind} * 32
+          : noFault;
+  const unsigned interruptEvery = faultKind >= 128 ? 2 + faultKind % 4 : 0;
 
   // The file: `offset` bytes that are never read, then the input.
   std::FILE *file = stream();
@@ -204,37 +298,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // One intercepted call each under ASan.
   std::memset(planned.data(), 0, sizeof planned);
   std::memset(whole.data(), 0, sizeof whole);
+  std::memset(unbuffered.data(), 0, sizeof unbuffered);
   std::memset(reference.data(), 0, sizeof reference);
 
   if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) {
     fail("cannot seek in the temporary file");
   }
-  const int expected = kestro::test::referenceLoad(file, reference);
+  // The reference reads the whole input; a read error ends its load, and
+  // where it would ask past the error, the outcome is the read error.
+  const bool readError = errorAt != noFault && referenceAsksPast(data, errorAt);
+  const int expected = readError ? kestro::loadReadError
+                                 : kestro::test::referenceLoad(file, reference);
 
   placeAt(file, offset);
   plan.fd = fileno(file);
   plan.file = data;
   plan.fileSize = size;
   plan.position = 0;
+  plan.errorAt = errorAt;
   const auto variants = kestro::instructionSets();
-  const int outcome = kestro::loadFromSource(
-      {readByPlan, &plan, offset}, planned,
-      variants[header[3] % variants.size()].load, blocks);
-  if (outcome < 0 || outcome > 2) {
-    fail("outcome outside 0..2");
+  const int outcome =
+      kestro::loadFromSource({readByPlan, &plan, offset}, planned,
+                             variants[header[3] % variants.size()].load, blocks);
+  if (outcome < 0 || outcome > 3) {
+    fail("outcome outside 0..3");
   }
 
+  // The tool's own reads, through its stream source, with the fault.
   placeAt(file, offset);
-  if (kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load) !=
-          outcome ||
-      std::memcmp(whole.data(), planned.data(), sizeof planned) != 0) {
-    fail("the chunk plan changes the load");
-  }
+  fault = {fileno(file), offset, errorAt, interruptEvery, 0};
+  const int wholeOutcome = kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load);
+  fault = {};
+
+  Unbuffered input{data, size, 0, errorAt, &plan, 0, false};
+  std::FILE *cookie = openUnbuffered(input);
+  const int unbufferedOutcome = kestro::loadObjectFile(cookie, unbuffered,
+                             kestro::toolInstructionSet().load);
+  std::fclose(cookie);
+
   if (outcome != expected) {
     fail("outcome differs from the reference loader");
   }
+  if (wholeOutcome != expected) {
+    fail("the tool's reads of the file differ from the reference loader");
+  }
+  if (unbufferedOutcome != expected) {
+    fail("a stream without a descriptor differs from the reference loader");
+  }
+  if (readError) {
+    return 0; // the image after a read error is not promised
+  }
   if (std::memcmp(reference.data(), planned.data(), sizeof planned) != 0) {
     fail("image differs from the reference loader");
+  }
+  if (std::memcmp(whole.data(), planned.data(), sizeof planned) != 0) {
+    fail("the chunk plan changes the load");
+  }
+  if (std::memcmp(unbuffered.data(), planned.data(), sizeof planned) != 0) {
+    fail("a stream without a descriptor changes the load");
   }
   return 0;
 }

@@ -3,12 +3,15 @@
 // cannot see.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "driver/driver.hpp"
+#include "rom_texts.hpp"
+#include "streams.hpp"
 #include "tool_runner.hpp"
 
 namespace kestro::test {
@@ -70,6 +73,37 @@ TEST(RunKestro, ReadsItsInputAsBinary) {
     EXPECT_EQ(dir.read("rom.dat").substr(0, 9),
               std::string(row.firstLine) + "\n");
   }
+}
+
+// rom.dat for an image holding `cells`.
+std::string romDatOf(const Cells &cells) {
+  RomImage rom{};
+  for (const auto &[address, value] : cells) {
+    rom[address] = static_cast<RomCell>(value);
+  }
+  return printfRomDat(rom);
+}
+
+// Two runs in one process: the second one's outputs hold its own input
+// only, although the first loaded a longer file with other bytes.
+TEST(RunKestro, TwoRunsInOneProcessEachGetTheirOwnImage) {
+  const ScratchDir dir;
+  std::string first;
+  Cells firstCells;
+  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
+    char line[64];
+    std::snprintf(line, sizeof line,
+                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
+    first += line;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+      firstCells[address + i] = i + 1;
+    }
+  }
+  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
+  EXPECT_EQ(runIn(dir, first + "S9\n").status, exitSuccess);
+  EXPECT_TRUE(dir.read("rom.dat") == romDatOf(firstCells)) << "first run";
+  EXPECT_EQ(runIn(dir, "S1050010CDEF00\nS9\n").status, exitSuccess);
+  EXPECT_TRUE(dir.read("rom.dat") == romDatOf(secondCells)) << "second run";
 }
 
 // Each outcome of the driver's own steps, of the loader and of the writers

@@ -375,6 +375,40 @@ TEST(Environment, FifoWithSlowReader) {
   }
 }
 
+// The input a FIFO whose writer has written the whole file and keeps its
+// end open: the end record decides the end, so the run finishes at once,
+// also when the input gets descriptor 0 (standard input closed), which is
+// a descriptor like any other and read as one.
+TEST(Environment, FifoInputWithItsWriterOpen) {
+  const struct {
+    const char *name;
+    bool stdinClosed;
+  } rows[] = {{"standard input /dev/null", false},
+              {"standard input closed: the input on descriptor 0", true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    const std::string fifo = dir.file("app.mot").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Read and write: the open does not wait for a reader, and the tool's
+    // open for reading does not wait for a writer. The worked example fits
+    // the pipe's buffer.
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, workedExample.data(), workedExample.size()),
+              static_cast<ssize_t>(workedExample.size()));
+    RunEnvironment environment;
+    environment.stdinClosed = row.stdinClosed;
+    environment.timeoutSeconds = hostileTimeout;
+    const RunResult run = runTool(dir, {"app.mot", "-4"}, environment);
+    close(writer);
+    EXPECT_TRUE(exitedWith(run, 0));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(outputsUpTo(dir, outputNames.size()));
+  }
+}
+
 // New outputs get mode 0666 less the umask, as fopen() gives them; an
 // existing output is emptied in place and keeps its mode.
 TEST(Environment, OutputModesFollowTheUmask) {
@@ -562,6 +596,53 @@ TEST(Environment, OutputWriteFailure) {
     EXPECT_EQ(written.size(),
               row.failing == 0 ? romDatPieceWords * romDatLineBytes : 0);
     for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
+      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
+    }
+  }
+}
+
+// Every write of an output taking only half its bytes: the run still
+// writes every byte of every file.
+TEST(Environment, ShortWrites) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  ScratchDir dir;
+  dir.write("app.mot", workedExample);
+  const RunResult run = runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
+                                   faultEnvironment("KESTRO_SHORT_WRITES=1"));
+  EXPECT_TRUE(exitedWith(run, 0));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(outputsUpTo(dir, outputNames.size()));
+}
+
+// An output whose switch back to blocking (fcntl) fails cannot be
+// written: the run reports it as not opened, stops there, and closes the
+// descriptor it opened (the fault shim says so at exit otherwise).
+TEST(Environment, OutputFlagsFailure) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{4}}) {
+    SCOPED_TRACE(outputNames[failing]);
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    const RunResult run =
+        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
+                   faultEnvironment(std::string("KESTRO_FAIL_FCNTL_OF=") +
+                                    outputNames[failing]));
+    EXPECT_TRUE(exitedWith(run, 4));
+    EXPECT_EQ(run.out,
+              std::string("ERROR:cant open ") + outputNames[failing] + ".\n");
+    EXPECT_EQ(run.err, "");
+    // The outputs before it complete; the open created the failing one,
+    // and none after it.
+    for (std::size_t i = 0; i < failing; ++i) {
+      EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
+          << outputNames[i];
+    }
+    for (std::size_t i = failing + 1; i < outputNames.size(); ++i) {
       EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
     }
   }

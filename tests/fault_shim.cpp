@@ -10,6 +10,12 @@
 //   line on standard error says so if that descriptor was never closed.
 // - KESTRO_ZERO_WRITE_OF=NAME: every write() to the file NAME returns 0, no
 //   byte written and no error, as a device without room may answer.
+// - KESTRO_SHORT_WRITES: every write() to a file the process opened for
+//   writing takes only half the bytes it is given (rounded up), as a pipe
+//   or a signal may cut a write short.
+// - KESTRO_FAIL_FCNTL_OF=NAME: the fcntl() that sets the file status flags
+//   of the descriptor that opened NAME fails with EINVAL. At exit a line on
+//   standard error says so if that descriptor was never closed.
 // - KESTRO_WATCH_ALLOCATION: the first malloc() after a file was created or
 //   emptied for writing (an output) writes a line on standard error.
 // open() and open64() are interposed apart: the build's 64-bit offsets
@@ -33,6 +39,11 @@ int failingWrites = -1;
 int writesSeen = 0;
 bool failingWritesOpen = false;
 int zeroWrites = -1;
+int failingFcntl = -1;
+bool failingFcntlOpen = false;
+// Descriptors opened for writing, for KESTRO_SHORT_WRITES.
+constexpr int trackedDescriptors = 64;
+bool openedForWriting[trackedDescriptors] = {};
 bool watchAllocation = false;
 bool outputOpened = false;
 
@@ -46,10 +57,18 @@ bool names(const char *variable, const char *path) {
   return name != nullptr && std::strcmp(path, name) == 0;
 }
 
-// Notes `fd` when it opened a file the test names or an output.
+// Notes `fd` when it opened a file the test names, an output, or one for
+// writing.
 int noted(const char *path, int flags, int fd) {
   if (fd < 0) {
     return fd;
+  }
+  if (fd < trackedDescriptors) {
+    openedForWriting[fd] = (flags & O_ACCMODE) != O_RDONLY;
+  }
+  if (names("KESTRO_FAIL_FCNTL_OF", path)) {
+    failingFcntl = fd;
+    failingFcntlOpen = true;
   }
   if ((flags & O_CREAT) != 0) {
     outputOpened = true;
@@ -74,12 +93,19 @@ __attribute__((constructor)) void prepare() {
   watchAllocation = std::getenv("KESTRO_WATCH_ALLOCATION") != nullptr;
   static_cast<void>(::write(-1, nullptr, 0));
   static_cast<void>(::close(-1));
+  static_cast<void>(::fcntl(-1, F_GETFD));
+  static_cast<void>(::fcntl64(-1, F_GETFD));
 }
 
 __attribute__((destructor)) void reportLeftOpen() {
   if (failingWritesOpen) {
     constexpr char message[] = "fault shim: the file whose write failed was "
                                "never closed\n";
+    static_cast<void>(::write(2, message, sizeof message - 1));
+  }
+  if (failingFcntlOpen) {
+    constexpr char message[] = "fault shim: the file whose fcntl() failed "
+                               "was never closed\n";
     static_cast<void>(::write(2, message, sizeof message - 1));
   }
 }
@@ -135,12 +161,58 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t size) {
     errno = EIO;
     return -1;
   }
+  if (fd >= 0 && fd < trackedDescriptors && openedForWriting[fd] &&
+      std::getenv("KESTRO_SHORT_WRITES") != nullptr) {
+    return realWrite(fd, bytes, size - size / 2);
+  }
   return realWrite(fd, bytes, size);
+}
+
+namespace {
+// fcntl() and fcntl64() apart, as open() and open64(). Only F_SETFL fails;
+// the argument goes on as the word it was passed in, an int or a pointer.
+int fcntlOf(int (*realFcntl)(int, int, ...), int fd, int command,
+            void *argument) {
+  if (fd >= 0 && fd == failingFcntl && command == F_SETFL) {
+    errno = EINVAL;
+    return -1;
+  }
+  return realFcntl(fd, command, argument);
+}
+} // namespace
+
+// The C library names its parameters apart.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int fcntl(int fd, int command, ...) {
+  std::va_list arguments;
+  va_start(arguments, command);
+  static const auto realFcntl = real<int (*)(int, int, ...)>("fcntl");
+  void *const argument = va_arg(arguments, void *);
+  va_end(arguments);
+  return fcntlOf(realFcntl, fd, command, argument);
+}
+
+// The C library names its parameters apart.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int fcntl64(int fd, int command, ...) {
+  std::va_list arguments;
+  va_start(arguments, command);
+  static const auto realFcntl = real<int (*)(int, int, ...)>("fcntl64");
+  void *const argument = va_arg(arguments, void *);
+  va_end(arguments);
+  return fcntlOf(realFcntl, fd, command, argument);
 }
 
 extern "C" int close(int fd) {
   static const auto realClose = real<int (*)(int)>("close");
   const int result = realClose(fd);
+  if (fd >= 0 && fd < trackedDescriptors) {
+    openedForWriting[fd] = false;
+  }
+  if (fd >= 0 && fd == failingFcntl) {
+    failingFcntl = -1;
+    failingFcntlOpen = false;
+  }
   if (fd >= 0 && fd == failingWrites) {
     failingWrites = -1;
     failingWritesOpen = false;

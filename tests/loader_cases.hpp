@@ -1,5 +1,5 @@
-// The loader's table of inputs (tests/loader_test.cpp), shared with the seam
-// tests, which run each of them under many chunk plans.
+// The loader's table of inputs, each with its outcome and the cells it
+// leaves; the seam tests run every row through each source and chunk plan.
 #pragma once
 
 #include <span>
@@ -18,5 +18,9 @@ struct Case {
 
 // Every case of the loader table.
 std::span<const Case> loaderCases();
+
+// The table's lines longer than a piece whose outcome tells where they were
+// cut, for the tests that place them at the end of a read.
+std::span<const Case> cutLineCases();
 
 } // namespace kestro::test

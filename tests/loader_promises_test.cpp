@@ -1,6 +1,6 @@
 // The loader library's promises beyond the bytes it loads: how a stream's
-// read error and a signal end or do not end a load, and that a second run
-// in one process starts from a clean image.
+// read error, a non-blocking input and a signal end or do not end a load,
+// and where the tool's reads of a stream land.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,13 +11,16 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -50,11 +53,26 @@ ssize_t readThenFail(void *context, char *into, std::size_t room) {
   return static_cast<ssize_t>(n);
 }
 
-// A stream without a descriptor whose read fails: the read-error outcome,
-// never a clean end, whatever it delivered before. The bytes it delivered
-// are loaded first (fread() returns them with the error flag set): an end
+#endif
+
+// A read that fails is the read-error outcome, never a clean end: the read
+// of a folder's descriptor, and a stream without a descriptor whose read
+// fails, whatever it delivered before. The bytes that stream delivered are
+// loaded first (fread() returns them with the error flag set): an end
 // record or a syntax error among them ends the load before the error.
-TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
+TEST(LoaderPromises, ReadErrorIsNotTheEnd) {
+  std::FILE *folder = std::fopen("/", "r");
+#if defined(_WIN32)
+  if (folder == nullptr) {
+    GTEST_SKIP() << "a folder cannot be opened as a stream here";
+  }
+#endif
+  ASSERT_NE(folder, nullptr);
+  RomImage folderRom{};
+  EXPECT_EQ(loadObjectFile(folder, folderRom), loadReadError) << "a folder";
+  std::fclose(folder);
+
+#if !defined(_WIN32)
   std::string lines;
   while (lines.size() < 5 * loaderReadAlignment) {
     lines += "S1040000AB00\n";
@@ -87,8 +105,10 @@ TEST(LoaderPromises, ReadErrorOfAStreamWithoutADescriptor) {
     }
     std::fclose(stream);
   }
+#endif
 }
 
+#if !defined(_WIN32)
 // A read interrupted by a signal whose handler was installed without
 // SA_RESTART fails with EINTR; the loader reads again.
 TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
@@ -123,31 +143,66 @@ TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
 #endif
 
 #if !defined(_WIN32)
+// A non-blocking input with nothing to read yet (EAGAIN) is a read error,
+// not a reason to try again: the load returns at once. Were it retried, the
+// load would spin until the test, after waiting, writes the rest of the
+// file, and then load it whole.
+TEST(LoaderPromises, NothingYetOnANonBlockingInputIsAReadError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  const std::string first = "S1040000AB00\n";
+  ASSERT_EQ(write(fds[1], first.data(), first.size()),
+            static_cast<ssize_t>(first.size()));
+  std::FILE *stream = fdopen(fds[0], "r");
+  ASSERT_NE(stream, nullptr);
+  Loaded loaded;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread loader([&] {
+    loaded.outcome = loadObjectFile(stream, *loaded.rom);
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(5), [&] { return done; });
+  }
+  const std::string rest = "S1040001CD00\nS9\n";
+  EXPECT_EQ(write(fds[1], rest.data(), rest.size()),
+            static_cast<ssize_t>(rest.size()));
+  close(fds[1]);
+  loader.join();
+  std::fclose(stream);
+  EXPECT_EQ(loaded.outcome, loadReadError);
+}
+#endif
+
+#if !defined(_WIN32)
 struct RecordedReads {
   ByteSource inner;
-  std::vector<std::size_t> sizes;
+  std::vector<ReadRecord> reads;
 };
 
 long readAndRecord(void *context, char *into, std::size_t room) {
   auto &recorded = *static_cast<RecordedReads *>(context);
   const long got = recorded.inner.read(recorded.inner.context, into, room);
   if (got > 0) {
-    recorded.sizes.push_back(static_cast<std::size_t>(got));
+    recorded.reads.push_back({reinterpret_cast<std::uintptr_t>(into), room,
+                              static_cast<std::size_t>(got)});
   }
   return got;
 }
 
 // The tool's source of a stream starts at the stream's offset (0 for a
 // pipe), and the reader places its reads by it: the tool's reads of a file
-// from part way in end where fileReadEnd says.
+// from part way in keep the reader's layout and fill the room offered, so
+// they end where the reader's reads of a file do.
 TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
-  std::string text;
-  for (unsigned i = 0; text.size() < fileReadEnd(0, 2) + loaderReadAlignment;
-       ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
-    text += line;
-  }
+  const std::string text =
+      shortRecords(fileReadEnd(0, 2) + 2 * loaderReadAlignment);
   for (const std::size_t offset :
        {std::size_t{0}, std::size_t{1}, std::size_t{loaderReadAlignment + 7}}) {
     SCOPED_TRACE(offset);
@@ -162,10 +217,11 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
                   {readAndRecord, &recorded, recorded.inner.startOffset}, rom),
               loadOk);
     std::fclose(file);
-    ASSERT_GE(recorded.sizes.size(), 3U);
+    ASSERT_GE(recorded.reads.size(), 3U);
+    EXPECT_TRUE(readsKeepTheLayout(recorded.reads, offset, toolReadBlocks));
     std::size_t end = 0;
     for (std::size_t k = 0; k < 3; ++k) {
-      end += recorded.sizes[k];
+      end += recorded.reads[k].got;
       EXPECT_EQ(end, fileReadEnd(offset, k)) << "read " << k;
     }
   }
@@ -177,48 +233,6 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
   close(fds[1]);
 }
 #endif
-
-// rom.dat for an image holding `cells`.
-std::string romDatOf(const Cells &cells) {
-  RomImage rom{};
-  for (const auto &[address, value] : cells) {
-    rom[address] = static_cast<RomCell>(value);
-  }
-  return printfRomDat(rom);
-}
-
-// Two runs in one process: the second one's outputs hold its own input
-// only, although the first loaded a longer file with other bytes.
-TEST(LoaderPromises, TwoRunsInOneProcessEachGetTheirOwnImage) {
-  const ScratchDir dir;
-  std::string first;
-  Cells firstCells;
-  for (std::uint32_t address = 0; address < 0x3000; address += 16) {
-    char line[64];
-    std::snprintf(line, sizeof line,
-                  "S113%04X0102030405060708090A0B0C0D0E0F10\n", address);
-    first += line;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-      firstCells[address + i] = i + 1;
-    }
-  }
-  dir.write("first.s19", first + "S9\n");
-  dir.write("second.s19", "S1050010CDEF00\nS9\n");
-  const Cells secondCells = {{0x10, 0xCD}, {0x11, 0xEF}};
-
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
-  const auto run = [&dir](const char *input) {
-    const char *const argv[] = {"kestro", input, "-4"};
-    EXPECT_EQ(runKestro(3, argv), exitSuccess) << input;
-    return dir.read("rom.dat");
-  };
-  const std::string firstRom = run("first.s19");
-  const std::string secondRom = run("second.s19");
-  std::filesystem::current_path(home);
-  EXPECT_TRUE(firstRom == romDatOf(firstCells)) << "first run";
-  EXPECT_TRUE(secondRom == romDatOf(secondCells)) << "second run";
-}
 
 } // namespace
 } // namespace kestro::test

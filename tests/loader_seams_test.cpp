@@ -1,11 +1,12 @@
-// The reader at its seams. The loader is fed through scripted chunk plans
-// (the most each read delivers) from a regular file at many start offsets,
-// so the page placement moves, and through a pipe, with the tool's block
-// sizes and with small ones, and compared with the reference loader,
-// outcome and every cell, on every case of the loader table and on
-// generated inputs. Then the edges one at a time: a long line cut near the
-// end of a read, a pipe kept open after the end, a short header at the end
-// of a file.
+// The loader table's runner and the reader at its seams. Every row of the
+// table through each source; then every row and generated inputs through
+// scripted chunk plans (the most each read delivers) from a regular file
+// at many start offsets, so the page placement moves, and through a pipe,
+// with the tool's block sizes and with small ones, compared with the
+// reference loader, outcome and every cell. Then the edges one at a time:
+// the layout of the reads, lines across the ends of a file's reads, a long
+// line cut near the end of a read, a pipe kept open after the end, a short
+// header at the end of a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <pthread.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #endif
 
 #include "driver/driver.hpp"
+#include "generator.hpp"
 #include "interrupting_signal.hpp"
 #include "loader_cases.hpp"
 #include "reference_loader.hpp"
@@ -48,34 +52,13 @@ constexpr std::size_t page = loaderReadAlignment;
 // different share for each input.
 std::size_t planStride() { return toolIsEmulated() ? 4 : 1; }
 
-std::string padded(std::string_view line, std::size_t width, char fill) {
-  std::string text(line);
-  text.resize(width, fill);
-  return text;
-}
-
-// Sizes on both sides of each of the reader's edges with `blocks`.
-std::vector<std::size_t> edgeSizes(const ReadBlocks &blocks) {
-  std::vector<std::size_t> sizes = {1, 2, 3};
-  for (const std::size_t edge :
-       {piece, blocks.alignment, blocks.firstBlock, blocks.block}) {
-    const std::size_t reach = edge == piece ? 2 : 1;
-    for (std::size_t size = edge - reach; size <= edge + reach; ++size) {
-      if (size > 3 &&
-          std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
-        sizes.push_back(size);
-      }
-    }
-  }
-  return sizes;
-}
-
 std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
   const std::size_t page = blocks.alignment;
   const std::size_t block = blocks.block;
   std::vector<ChunkPlan> plans = {{"whole room", {wholeRoom}}};
-  for (const std::size_t size : edgeSizes(blocks)) {
-    plans.push_back({std::to_string(size), {size}});
+  const EdgeSizes edges = edgeSizes(blocks);
+  for (std::size_t i = 0; i < edges.count; ++i) {
+    plans.push_back({std::to_string(edges.sizes[i]), {edges.sizes[i]}});
   }
   const std::vector<ChunkPlan> mixed = {
       {"piece-1, 1", {piece - 1, 1}},
@@ -87,17 +70,9 @@ std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
       {"2, block", {2, block}},
   };
   plans.insert(plans.end(), mixed.begin(), mixed.end());
-  // Random plans: half the sizes at an edge, the others anywhere up to a
-  // few pieces.
-  const std::vector<std::size_t> edges = edgeSizes(blocks);
-  std::mt19937 random(15);
-  for (int n = 0; n < 12; ++n) {
-    ChunkPlan plan{"random " + std::to_string(n), {}};
-    for (int i = 0; i < 24; ++i) {
-      plan.sizes.push_back(random() % 2 == 0 ? edges[random() % edges.size()]
-                                             : 1 + random() % (3 * piece));
-    }
-    plans.push_back(plan);
+  for (std::uint32_t n = 0; n < 12; ++n) {
+    plans.push_back(
+        {"random " + std::to_string(n), randomPlan(15 + n, 24, blocks)});
   }
   return plans;
 }
@@ -228,13 +203,11 @@ void compareUnderPipePlans(const std::vector<Input> &inputs,
   const std::vector<ChunkPlan> plans = chunkPlans(blocks);
   const std::size_t stride =
       planStride() * (blocks.block < loaderMaxPiece ? 5 : 1);
-  Comparison comparison;
-  for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
     const Input &input = inputs[i];
     const Loaded reference = loadFromFile(input.bytes, referenceLoad);
     const bool decidedBeforeClose = !referenceReadsPastEnd(input.bytes);
-    for (std::size_t j = i % stride; j < plans.size() && !comparison.enough();
-         j += stride) {
+    for (std::size_t j = i % stride; j < plans.size(); j += stride) {
       const ChunkPlan &plan = plans[j];
       if (readsToCover(plan, input.bytes.size(), 300) > 300) {
         continue;
@@ -244,12 +217,13 @@ void compareUnderPipePlans(const std::vector<Input> &inputs,
           input.bytes, plan, {.keepOpen = keepOpen, .blocks = blocks});
       const std::string how =
           "pipe, plan " + plan.name + (keepOpen ? ", kept open" : "");
-      if (piped.writerGaveUp) {
-        ++comparison.failures;
-        ADD_FAILURE() << input.name << ", " << how
-                      << ": the load waited for the writer to close its end";
-      }
-      comparison.check(reference, piped.loaded, input, how);
+      // Each stall costs the writer's patience: the first wrong result
+      // ends the comparison.
+      ASSERT_FALSE(piped.writerGaveUp)
+          << input.name << ", " << how
+          << ": the load waited for the writer to close its end";
+      ASSERT_TRUE(sameLoad(reference, piped.loaded))
+          << input.name << ", " << how;
     }
   }
 }
@@ -263,316 +237,107 @@ std::vector<Input> tableInputs() {
   return inputs;
 }
 
-// Lines longer than a piece whose outcome tells where they were cut: "S9"
-// right after 998 bytes is cut inside; one more byte before it leaves it
-// whole for the next piece. A cut one byte early or late changes both.
-std::vector<Case> cutLines() {
-  const std::string record = "S1040000AB00";
-  return {
-      {"end record cut by the piece edge",
-       padded(record, piece - 1, ' ') + "S9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"end record right after the piece edge",
-       padded(record, piece - 1, ' ') + "xS9\n",
-       loadOk,
-       {{0, 0xAB}}},
-      {"S0 piece, end record cut by the piece edge",
-       "S0" + std::string(piece - 3, 'x') + "S9\n",
-       loadSyntaxError,
-       {}},
-      {"S0 piece, end record right after the piece edge",
-       "S0" + std::string(piece - 2, 'x') + "S9\n",
-       loadOk,
-       {}},
-  };
-}
-
-// Inputs that sit on the reader's shortcuts and edges, each with the
-// outcome and cells it must give.
-std::vector<Case> seamCases() {
-  const std::string record = "S1040000AB00";
-  std::vector<Case> cases = cutLines();
-  const std::vector<Case> more = {
-      // The common record's line end: a line feed right after the data or
-      // after one checksum digit ends the line there.
-      {"line feed right after the data, then X",
-       "S1040000AB\nX\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed after one checksum digit, then a blank line",
-       "S1040000AB0\n\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed right after the data, then a blank line",
-       "S1040000AB\n\nS9\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"line feed right after the data, then S9",
-       "S1040000AB\nS9\nX\n",
-       loadOk,
-       {{0, 0xAB}}},
-      {"CR after the data", "S1040000AB\r\nS9\r\n", loadOk, {{0, 0xAB}}},
-      {"CR after one checksum digit, then X",
-       "S1040000AB0\r\nX\n",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"data record right after an S0 piece",
-       "S0" + std::string(piece - 2, 'x') + "S1040001CD00\n",
-       loadOk,
-       {{1, 0xCD}}},
-      // The end decided by a whole piece without a line feed.
-      {"999-byte end record without a line feed",
-       record + "\n" + padded("S9", piece, ' '),
-       loadOk,
-       {{0, 0xAB}}},
-      {"999-byte end record then junk",
-       record + "\n" + padded("S9", piece, ' ') + "junk",
-       loadOk,
-       {{0, 0xAB}}},
-      // Short fields at the end of the file.
-      {"short S3 address at end of file",
-       record + "\nS307000000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"S3 address without data at end of file",
-       record + "\nS30700000000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"S3 data cut at end of file",
-       record + "\nS3070000000112",
-       loadSyntaxError,
-       {{0, 0xAB}, {1, 0x12}}},
-      {"short S2 address at end of file",
-       record + "\nS206000",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-      {"short S1 count at end of file",
-       record + "\nS10",
-       loadSyntaxError,
-       {{0, 0xAB}}},
-  };
-  cases.insert(cases.end(), more.begin(), more.end());
-  return cases;
-}
-
-std::vector<Input> seamInputs() {
-  std::vector<Input> inputs;
-  for (const Case &c : seamCases()) {
-    inputs.push_back({c.name, c.input});
-  }
-  return inputs;
-}
-
-// A data record of 0 to 40 bytes in the image, in either case of digits,
-// with or without a checksum, blanks in front now and then; no line end.
-std::string randomRecord(std::mt19937 &random) {
-  static constexpr char upper[] = "0123456789ABCDEF";
-  static constexpr char lower[] = "0123456789abcdef";
-  const char *digits = random() % 4 == 0 ? lower : upper;
-  const unsigned kind = 1 + random() % 3;
-  const std::size_t bytes = random() % 41;
-  char header[32];
-  std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X",
-                int(random() % 4 == 0 ? random() % 3 : 0), "", kind,
-                bytes + kind + 2, int(2 * kind + 2),
-                unsigned(random() % (0x10000 - bytes)));
-  std::string line = header;
-  for (std::size_t i = 0; i < 2 * bytes + (random() % 3); ++i) {
-    line += digits[random() % 16];
-  }
-  return line;
-}
-
-// An S1 record of one or two bytes, with its line feed.
-std::string shortRecord(std::mt19937 &random) {
-  char line[32];
-  if (random() % 2 == 0) {
-    std::snprintf(line, sizeof line, "S104%04X%02X00\n",
-                  unsigned(random() % 0x10000), unsigned(random() % 256));
-  } else {
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n",
-                  unsigned(random() % 0xFFFF), unsigned(random() % 0x10000));
-  }
-  return line;
-}
-
-std::string lineEnd(std::mt19937 &random) {
-  return random() % 4 == 0 ? "\r\n" : "\n";
-}
-
-// A line that does not end the load, with or without a line feed: a
-// record, one padded to near a piece, an S0 line with NULs, CRs and high
-// bytes, an S0 line of just over a piece whose rest is a record, a record
-// followed by junk.
-std::string randomGoodLine(std::mt19937 &random) {
-  switch (random() % 8) {
-  case 0:
-  case 1:
-  case 2:
-    return randomRecord(random) + lineEnd(random);
-  case 3: { // a record padded to 990..998 bytes with its line end
-    std::string line = randomRecord(random);
-    const std::size_t width = piece - 9 + random() % 9;
-    return padded(line, std::max(width, line.size() + 1) - 1, ' ') + "\n";
-  }
-  case 4: { // S0 with any bytes but a line feed
-    std::string line = "S0";
-    const std::size_t size = random() % 300;
-    for (std::size_t i = 0; i < size; ++i) {
-      const auto byte = static_cast<char>(random() % 256);
-      line += byte == '\n' ? '\0' : byte;
-    }
-    return line + "\n";
-  }
-  case 5: // a full S0 piece, its rest a record that the cut must find
-  {
-    // 999 bytes of S0 and maybe a blank, or 998 and a blank.
-    const std::size_t fill = piece - 2 - random() % 2;
-    const bool blank = fill < piece - 2 || random() % 2 == 0;
-    return "S0" + std::string(fill, 'x') + (blank ? " " : "") +
-           randomRecord(random) + "\n";
-  }
-  case 6: // blanks in front up to near the piece edge
-    return std::string(piece - 30 + random() % 10, ' ') + shortRecord(random);
-  default: { // data, then a NUL, a high byte or junk
-    static constexpr std::string_view tails[] = {std::string_view("\0zz", 3),
-                                                 "\x80\xff", " junk", "\t\r"};
-    return "S1040000AB" + std::string(tails[random() % 4]) + "\n";
-  }
-  }
-}
-
-// A last line that ends the load or is the end of the file.
-std::string randomLastLine(std::mt19937 &random) {
-  const std::string lines[] = {
-      "",
-      "S9030000FC\n",
-      "S9",
-      padded("S9", piece, ' '),
-      padded("S8", piece - 1, ' ') + "\n",
-      "\n",
-      "X\n",
-      "S1050000ABZZ00\n",
-      "S307000000",
-      "S2060000",
-      "S1",
-      randomRecord(random),
-      padded(randomRecord(random), piece + 1, ' ') + "\n",
-      "S104FFFFAB00\nS1040000\x80\x31\n",
-      "S105FFFF010200\n",
-  };
-  if (random() % 4 == 0) { // a record cut anywhere by the end of the file
-    const std::string record = randomRecord(random);
-    return record.substr(0, random() % record.size());
-  }
-  return lines[random() % std::size(lines)];
-}
-
-// Inputs of a few kilobytes: good lines, then a last line, now and then
-// followed by more lines the load must never reach.
+// Generated inputs, named.
 std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
-  std::mt19937 random(seed);
   std::vector<Input> inputs;
-  for (int n = 0; n < count; ++n) {
-    std::string text;
-    const std::size_t lines = 1 + random() % 12;
-    for (std::size_t i = 0; i < lines; ++i) {
-      text += randomGoodLine(random);
-    }
-    text += randomLastLine(random);
-    if (random() % 3 == 0) {
-      text += "S1040000EE00\nX\n";
-    }
+  int n = 0;
+  for (std::string &text : generatedTexts(seed, count)) {
     inputs.push_back(
-        {"generated " + std::to_string(seed) + "/" + std::to_string(n), text});
+        {"generated " + std::to_string(seed) + "/" + std::to_string(n++),
+         std::move(text)});
   }
   return inputs;
 }
 
-// The reads of a file end where fileReadEnd() says, for every set of
-// blocks it models: the edges the tests below place lines at are the
-// reader's.
-TEST(LoaderSeams, FileReadsEndWhereTheseTestsPlaceTheirEdges) {
+// The reader's reads of a file keep its layout, for every set of blocks
+// and every start offset: each lands at its input offset modulo the
+// alignment, the first ones offer the first window, the later ones a block.
+TEST(LoaderSeams, FileReadsKeepTheLayout) {
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
-      continue;
-    }
     SCOPED_TRACE(name);
     const std::size_t lastRead = blocks.firstReads + 1;
-    // Only records, no line longer than 20 bytes: the reads alone decide.
-    std::string text;
-    for (unsigned i = 0;
-         text.size() < fileReadEnd(blocks.alignment, lastRead, blocks); ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "S105%04X%04X00\n", i & 0xFFFF, i);
-      text += line;
-    }
+    const std::string text = shortRecords(
+        (lastRead + 2) * (blocks.alignment + loaderMaxPiece + blocks.block));
     for (const std::size_t offset : startOffsets(blocks)) {
       SCOPED_TRACE(offset);
       std::FILE *file = fileHolding(text, offset);
       ASSERT_NE(file, nullptr);
-      std::vector<std::size_t> reads;
+      std::vector<ReadRecord> reads;
       const Loaded loaded =
           loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads, blocks);
       std::fclose(file);
       EXPECT_EQ(loaded.outcome, loadOk);
       ASSERT_GE(reads.size(), lastRead + 1);
-      std::size_t end = 0;
-      for (std::size_t k = 0; k <= lastRead; ++k) {
-        end += reads[k];
-        EXPECT_EQ(end, fileReadEnd(offset, k, blocks)) << "read " << k;
-      }
+      EXPECT_TRUE(readsKeepTheLayout(reads, offset, blocks));
     }
   }
 }
 
-TEST(LoaderSeams, SeamCasesHoldTheirOutcomes) {
-  for (const Case &c : seamCases()) {
-    SCOPED_TRACE(c.name);
-    const Loaded reference = loadFromFile(c.input, referenceLoad);
-    EXPECT_EQ(reference.outcome, c.outcome) << "reference loader";
-    EXPECT_TRUE(imageHolds(*reference.rom, c.cells)) << "reference loader";
-    const Loaded loaded = loadFromFile(c.input);
-    EXPECT_EQ(loaded.outcome, c.outcome);
-    EXPECT_TRUE(imageHolds(*loaded.rom, c.cells));
-  }
-}
+// How the loader table's rows are run.
+enum class Way { eachSource, filePlans, pipePlans };
 
-// Every input under every set of blocks: with the small ones the inputs of
-// a few KiB cross first reads, the growth, carries and top-ups many times.
-TEST(LoaderSeams, TableCasesUnderFilePlans) {
+// The one runner of the loader table. Each source: every row through the
+// reference loader and the tool's loader from a file, a memory stream and
+// a pipe, each giving the row's outcome and cells. Plans: every row under
+// every chunk plan and set of blocks, from a file at several start offsets
+// or through a pipe, each the same as the reference loader (which the
+// first way holds to the row); with the small blocks the inputs of a few
+// KiB cross first reads, the growth, carries and top-ups many times.
+void runTable(Way way) {
+  if (way == Way::eachSource) {
+    for (const Case &c : loaderCases()) {
+      SCOPED_TRACE(c.name);
+      const auto check = [&c](const char *how, const Loaded &loaded) {
+        EXPECT_EQ(loaded.outcome, c.outcome) << how;
+        EXPECT_TRUE(imageHolds(*loaded.rom, c.cells)) << how;
+      };
+      check("reference loader", loadFromFile(c.input, referenceLoad));
+      check("file", loadFromFile(c.input));
+#if !defined(_WIN32)
+      check("memory stream", loadFromMemory(c.input));
+      check("pipe", loadFromPipe(c.input, 1));
+#endif
+    }
+    return;
+  }
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
+#if !defined(_WIN32)
+    if (way == Way::pipePlans) {
+      compareUnderPipePlans(tableInputs(), blocks);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
+      continue;
+    }
+#endif
     compareUnderFilePlans(tableInputs(), blocks);
   }
 }
 
-TEST(LoaderSeams, SeamAndGeneratedInputsUnderFilePlans) {
-  std::vector<Input> inputs = seamInputs();
-  const std::vector<Input> generated = generatedInputs(1, 60);
-  inputs.insert(inputs.end(), generated.begin(), generated.end());
+TEST(LoaderCases, EachRowThroughEachSource) { runTable(Way::eachSource); }
+
+TEST(LoaderCases, EachRowUnderFilePlans) { runTable(Way::filePlans); }
+
+#if !defined(_WIN32)
+TEST(LoaderCases, EachRowUnderPipePlans) { runTable(Way::pipePlans); }
+#endif
+
+TEST(LoaderSeams, GeneratedInputsUnderFilePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
-    compareUnderFilePlans(inputs, blocks);
+    compareUnderFilePlans(generatedInputs(1, 60), blocks);
   }
 }
 
 #if !defined(_WIN32)
-TEST(LoaderSeams, TableCasesUnderPipePlans) {
+TEST(LoaderSeams, GeneratedInputsUnderPipePlans) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
-    compareUnderPipePlans(tableInputs(), blocks);
-  }
-}
-
-TEST(LoaderSeams, SeamAndGeneratedInputsUnderPipePlans) {
-  std::vector<Input> inputs = seamInputs();
-  const std::vector<Input> generated = generatedInputs(2, 60);
-  inputs.insert(inputs.end(), generated.begin(), generated.end());
-  for (const auto &[name, blocks] : seamBlocks) {
-    SCOPED_TRACE(name);
-    compareUnderPipePlans(inputs, blocks);
+    compareUnderPipePlans(generatedInputs(2, 60), blocks);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
 }
 #endif
@@ -617,7 +382,8 @@ std::vector<std::size_t> cutDistances() {
 
 // A line longer than a piece whose first piece starts near the end of a
 // read is cut at exactly 999 bytes: at the reader's own block edges of a
-// file from several start offsets (for the blocks fileReadEnd models), and
+// file from several start offsets (for the blocks whose reads hold a
+// piece), and
 // at the chunk edges of plans that read a file or write a pipe in one size,
 // for every set of blocks.
 TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
@@ -633,7 +399,7 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   for (const auto &[name, blocks] : seamBlocks) {
     const std::size_t page = blocks.alignment;
     const std::string of = std::string(", ") + name + " blocks";
-    if (readEndsModelled(blocks)) {
+    if (readsHoldAPiece(blocks)) {
       for (const auto &[offset, k] : {std::pair<std::size_t, std::size_t>{0, 0},
                                       {0, 1},
                                       {1, 0},
@@ -664,7 +430,7 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
   for (const Edge &edge : edges) {
     for (const std::size_t before : cutDistances()) {
-      for (const Case &line : cutLines()) {
+      for (const Case &line : cutLineCases()) {
         SCOPED_TRACE(::testing::Message() << edge.how << ", " << line.name
                                           << ", " << before << " before");
         const std::string text = placedBefore(line.input, edge.edge, before);
@@ -694,12 +460,13 @@ TEST(LoaderSeams, LongLineCutAtAPieceNearTheEndOfARead) {
   }
 }
 
-void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
-  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
+// The plans of either block ± 1 and a random plan, beside the reader's own
+// reads.
+std::vector<ChunkPlan> readEndPlans(const ReadBlocks &blocks) {
   const std::size_t firstBlock = blocks.firstBlock;
   const std::size_t block = blocks.block;
   std::vector<ChunkPlan> chosen;
-  for (const ChunkPlan &plan : plans) {
+  for (const ChunkPlan &plan : chunkPlans(blocks)) {
     if (plan.name == "whole room" || plan.name == "random 0" ||
         plan.sizes == std::vector<std::size_t>{firstBlock - 1} ||
         plan.sizes == std::vector<std::size_t>{firstBlock + 1} ||
@@ -709,7 +476,61 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
       chosen.push_back(plan);
     }
   }
-  ASSERT_EQ(chosen.size(), 7U);
+  EXPECT_EQ(chosen.size(), 7U);
+  return chosen;
+}
+
+// `text`, placed for a load from `offset`, as the reference loader has it:
+// from a file at that offset under the plans, with the tool's blocks also
+// through the tool's own reads of the file (loadObjectFile) and of a pipe
+// written in random chunks, and through a pipe read by the plans' first,
+// kept open where the end is decided without its close.
+void loadsAtReadEnds(const Input &input, std::size_t offset,
+                     const ReadBlocks &blocks,
+                     const std::vector<ChunkPlan> &plans) {
+  const Loaded reference = loadFromFile(input.bytes, referenceLoad);
+  std::FILE *file = fileHolding(input.bytes, offset);
+  ASSERT_NE(file, nullptr);
+  Comparison comparison;
+  for (const ChunkPlan &plan : plans) {
+    comparison.check(reference, loadByPlan(file, offset, plan, nullptr, blocks),
+                     input, "plan " + plan.name);
+  }
+  const bool toolBlocks = blocks.block == toolReadBlocks.block;
+  if (toolBlocks) {
+#if defined(_WIN32)
+    const bool placed = _lseeki64(fileno(file), static_cast<long long>(offset),
+                                  SEEK_SET) == static_cast<long long>(offset);
+#else
+    // The loader reads the descriptor from its position: put it there
+    // (fseek() would leave it at the end of stdio's read-ahead).
+    const bool placed = lseek(fileno(file), static_cast<off_t>(offset),
+                              SEEK_SET) == static_cast<off_t>(offset);
+#endif
+    EXPECT_TRUE(placed);
+    Loaded loaded;
+    loaded.outcome = loadObjectFile(file, *loaded.rom);
+    comparison.check(reference, loaded, input, "loadObjectFile");
+  }
+  std::fclose(file);
+#if !defined(_WIN32)
+  if (toolBlocks) {
+    comparison.check(reference, loadFromPipe(input.bytes, 3), input,
+                     "the tool's stream of a pipe");
+  }
+  const PipeLoaded piped = loadThroughPipe(
+      input.bytes, plans[0],
+      {.keepOpen = !referenceReadsPastEnd(input.bytes), .blocks = blocks});
+  ASSERT_FALSE(piped.writerGaveUp) << input.name << ", pipe";
+  ASSERT_TRUE(sameLoad(reference, piped.loaded)) << input.name << ", pipe";
+#endif
+}
+
+// Generated lines across the ends of the reader's first read and of its
+// second or first full-block read, each starting 1 to 1001 bytes before
+// the end, from several start offsets.
+void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
+  const std::vector<ChunkPlan> plans = readEndPlans(blocks);
   std::mt19937 random(3);
   const int texts = toolIsEmulated() ? 1 : 3;
   for (const std::size_t offset :
@@ -727,43 +548,84 @@ void generatedLinesAcrossReadEnds(const ReadBlocks &blocks) {
         text += read == 0 ? randomGoodLine(random) : randomLastLine(random);
       }
       text += randomGoodLine(random) + "S9\n";
-      const Input input{"offset " + std::to_string(offset) + ", text " +
-                            std::to_string(n),
-                        text};
-      const Loaded reference = loadFromFile(text, referenceLoad);
-      std::FILE *file = fileHolding(text, offset);
-      ASSERT_NE(file, nullptr);
-      Comparison comparison;
-      for (const ChunkPlan &plan : chosen) {
-        comparison.check(reference,
-                         loadByPlan(file, offset, plan, nullptr, blocks), input,
-                         "plan " + plan.name);
+      loadsAtReadEnds(
+          {"offset " + std::to_string(offset) + ", text " + std::to_string(n),
+           text},
+          offset, blocks, plans);
+      if (::testing::Test::HasFatalFailure()) {
+        return;
       }
-      std::fclose(file);
-#if !defined(_WIN32)
-      const PipeLoaded piped = loadThroughPipe(
-          text, chosen[0],
-          {.keepOpen = !referenceReadsPastEnd(text), .blocks = blocks});
-      EXPECT_FALSE(piped.writerGaveUp);
-      comparison.check(reference, piped.loaded, input, "pipe");
-#endif
     }
   }
 }
 
-// Generated lines across the ends of the reader's first read and of its
-// second or first full-block read of a file, each starting 1 to 1001 bytes
-// before the end, from several start offsets, for every set of blocks
-// fileReadEnd models: under the reader's own reads, plans of either block
-// ± 1 and a random plan, and through a pipe.
-TEST(LoaderSeams, GeneratedLinesAcrossTheToolsReadEnds) {
+// Odd lines (an error, 999-byte pieces, a long line) starting 1 to 999
+// bytes before the end of the first, the second or the first full-block
+// read of a file of a few read blocks, amid records as a linker writes
+// them; one row from part way into the file, which moves those ends.
+void oddLinesAtReadEnds(const ReadBlocks &blocks) {
+  const struct {
+    const char *name;
+    std::string line;       // lines that start `before` bytes before the end
+    std::size_t startAfter; // bytes of junk before the load's position
+    int outcome;
+  } rows[] = {
+      {"records across the end", "", 0, loadOk},
+      {"bad digit across the end", "S113000000010203040506070809G\n", 0,
+       loadSyntaxError},
+      {"999-byte piece across the end",
+       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, loadOk},
+      {"999-byte end record across the end",
+       padded("S9030000FC", 998, ' ') + "\n", 0, loadOk},
+      {"long line across the end", std::string(1500, ' ') + "S9\n", 0,
+       loadSyntaxError},
+      {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
+  };
+  const std::vector<ChunkPlan> plans = readEndPlans(blocks);
+  std::mt19937 random(5);
+  for (const auto &row : rows) {
+    for (const std::size_t read :
+         {std::size_t{0}, std::size_t{1}, blocks.firstReads}) {
+      for (const std::size_t before : {1, 2, 7, 500, 998, 999}) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.name << ", read " << read << ", " << before);
+        const std::size_t end = fileReadEnd(row.startAfter, read, blocks);
+        std::string text;
+        appendRecords(text, end - 2500, random);
+        // Three S0 lines up to `before` bytes before the end.
+        const std::size_t fill = end - before - text.size();
+        for (const std::size_t line :
+             {fill / 3, fill / 3, fill - 2 * (fill / 3)}) {
+          text += "S0" + std::string(line - 3, 'x') + "\n";
+        }
+        text += row.line;
+        appendRecords(text, end + 3000, random);
+        text += "S9030000FC\n";
+        ASSERT_EQ(loadFromFile(text, referenceLoad).outcome, row.outcome);
+        loadsAtReadEnds({row.name, text}, row.startAfter, blocks, plans);
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Lines across the ends of the reader's reads of a file, for every set of
+// blocks whose reads hold a piece: generated ones, and odd ones at chosen
+// distances, the latter with the tool's blocks.
+TEST(LoaderSeams, LinesAcrossTheReadEnds) {
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
+    if (!readsHoldAPiece(blocks)) {
       continue;
     }
     SCOPED_TRACE(name);
     generatedLinesAcrossReadEnds(blocks);
+    if (HasFatalFailure()) {
+      return;
+    }
   }
+  oddLinesAtReadEnds(toolReadBlocks);
 }
 
 #if !defined(_WIN32)
@@ -892,7 +754,7 @@ TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
     return loaded;
   };
   for (const auto &[name, blocks] : seamBlocks) {
-    if (!readEndsModelled(blocks)) {
+    if (!readsHoldAPiece(blocks)) {
       continue;
     }
     for (const std::string &tail : tails) {

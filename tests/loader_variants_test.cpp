@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator.hpp"
 #include "isa/instruction_set.hpp"
 #include "reference_loader.hpp"
 #include "srec/srec_loader.hpp"
@@ -70,29 +71,6 @@ Loaded loadWith(const InstructionSet &variant, std::string_view text,
   return ::testing::AssertionSuccess();
 }
 
-void appendHexByte(std::string &text, unsigned value, bool lower) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, lower ? "%02x" : "%02X", value & 0xFF);
-  text.append(digits, 2);
-}
-
-// A data record of `kind` (1, 2, 3) with `n` data bytes from `random` at
-// `address`, its count as the record says, and `end` after the checksum.
-std::string record(unsigned kind, std::uint32_t address, std::size_t n,
-                   std::mt19937 &random, bool lower, std::string_view end) {
-  std::string line = "S";
-  line += static_cast<char>('0' + kind);
-  appendHexByte(line, static_cast<unsigned>(n) + kind + 2, lower);
-  for (int shift = 8 * static_cast<int>(kind); shift >= 0; shift -= 8) {
-    appendHexByte(line, address >> shift, lower);
-  }
-  for (std::size_t i = 0; i <= n; ++i) { // the data, then a checksum
-    appendHexByte(line, random(), lower);
-  }
-  line.append(end);
-  return line;
-}
-
 // Records of every kind and run length the fast path takes, with LF and CR
 // LF, in both cases, between the others it hands on.
 TEST(LoaderVariants, EveryShapeOfRecord) {
@@ -113,7 +91,7 @@ TEST(LoaderVariants, EveryShapeOfRecord) {
       for (std::size_t n = 0; n <= 253 - kind; ++n) {
         const auto address = static_cast<std::uint32_t>(
             random() % (romImageBytes - std::max<std::size_t>(n, 1)));
-        text += record(kind, address, n, random, style.lower, style.end);
+        text += dataRecord(kind, address, n, random, style.lower, style.end);
         if (n % 17 == 0) {
           text += "  S5030001FB\n";
         }
@@ -126,20 +104,22 @@ TEST(LoaderVariants, EveryShapeOfRecord) {
 
 // One record of each kind whose byte at each position in turn is replaced
 // by each byte that breaks it (a line feed, a space, a non-digit, a high
-// byte, NUL), after records the fast path took.
+// byte, NUL), after records the fast path took: runs up to past two vector
+// steps, whose bytes before a bad digit are stored, none after.
 TEST(LoaderVariants, BadByteAnywhereInARecord) {
   std::mt19937 random(43);
   const char bad[] = {'\n', '\r', ' ', 'G', '`', '\x80', '\0'};
   for (unsigned kind = 1; kind <= 3; ++kind) {
-    for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64}) {
+    for (const std::size_t n : {1, 7, 16, 31, 32, 33, 64, 80}) {
       std::string lead;
       // Longer than a window, so that the broken record is also met where
       // the loop sees a whole window.
       while (lead.size() <= loaderMaxPiece) {
-        lead +=
-            record(kind, 0x100 * (lead.size() % 200), 16, random, false, "\n");
+        lead += dataRecord(kind, 0x100 * (lead.size() % 200), 16, random, false,
+                           "\n");
       }
-      const std::string line = record(kind, 0x8000, n, random, false, "\r\n");
+      const std::string line =
+          dataRecord(kind, 0x8000, n, random, false, "\r\n");
       for (std::size_t position = 0; position < line.size(); ++position) {
         for (const char c : bad) {
           std::string text = lead;
@@ -175,8 +155,8 @@ TEST(LoaderVariants, RunsAtTheImageEnd) {
   std::mt19937 random(47);
   for (const char *row : rows) {
     SCOPED_TRACE(row);
-    const std::string text = record(1, 0x10, 16, random, false, "\n") + row +
-                             record(1, 0x20, 16, random, false, "\n");
+    const std::string text = dataRecord(1, 0x10, 16, random, false, "\n") +
+                             row + dataRecord(1, 0x20, 16, random, false, "\n");
     EXPECT_TRUE(everyVariantLoads(text, 1));
   }
 }
@@ -201,13 +181,13 @@ TEST(LoaderVariants, PiecesAroundTheLookAheadEdge) {
                    << longLine.size() << "-byte line, " << before);
       std::string text;
       while (text.size() + 60 < edge - before) {
-        text += record(1 + random() % 3, random() % 0xFF00, 16, random, false,
-                       random() % 2 ? "\n" : "\r\n");
+        text += dataRecord(1 + random() % 3, random() % 0xFF00, 16, random,
+                           false, random() % 2 ? "\n" : "\r\n");
       }
       text += "S0" + std::string(edge - before - text.size() - 3, 'x') + "\n";
       text += longLine;
       while (text.size() < loaderFirstReadBlock + 4 * loaderMaxPiece) {
-        text += record(1, random() % 0xFF00, 32, random, false, "\n");
+        text += dataRecord(1, random() % 0xFF00, 32, random, false, "\n");
       }
       const Loaded reference = loadFromFile(text, referenceLoad);
       for (const InstructionSet &variant : instructionSets()) {
@@ -228,12 +208,12 @@ TEST(LoaderVariants, NeverLooksPastTheInput) {
   const std::string lineFeeds(2 * loaderReadBlock, '\n');
   std::string lead;
   while (lead.size() <= 2 * loaderMaxPiece) {
-    lead += record(1, random() % 0xFF00, 16, random, false, "\n");
+    lead += dataRecord(1, random() % 0xFF00, 16, random, false, "\n");
   }
   for (std::size_t last = loaderMaxPiece - 3; last <= loaderMaxPiece + 2;
        ++last) {
     SCOPED_TRACE(last);
-    std::string line = record(1, 0x4000, 16, random, false, "");
+    std::string line = dataRecord(1, 0x4000, 16, random, false, "");
     line.resize(last, ' ');
     const std::string text = lead + line;
     const Loaded reference = loadFromFile(text, referenceLoad);
@@ -249,35 +229,9 @@ TEST(LoaderVariants, NeverLooksPastTheInput) {
 // a line that is something else or broken, read in random chunks.
 TEST(LoaderVariants, RandomInputs) {
   std::mt19937 random(59);
-  static constexpr char junk[] = "S0123456789ABCDEFabcdefGg \t\r\n\x80\xff";
   for (int input = 0; input < 300; ++input) {
-    std::string text;
     const std::size_t size = input % 50 == 0 ? 300000 : 1 + random() % 20000;
-    while (text.size() < size) {
-      const unsigned choice = random() % 1000;
-      if (choice < 900) {
-        const unsigned kind = 1 + random() % 3;
-        const std::size_t n = random() % 4 == 0
-                                  ? random() % (254 - kind)
-                                  : std::size_t{16} << random() % 2;
-        text += record(kind, random() % (romImageBytes - n), n, random,
-                       random() % 8 == 0, random() % 3 == 0 ? "\r\n" : "\n");
-      } else if (choice < 990) {
-        // Blanks in front, S0 or S5 lines, blank lines.
-        text += std::string(random() % 3, ' ');
-        text += choice < 930
-                    ? record(1, random() % 0xFF00, 16, random, false, "\n")
-                : choice < 960 ? "S0030000FC\n"
-                               : "\n";
-      } else {
-        // A line of random bytes, often the end of the load.
-        const std::size_t n = random() % 1200;
-        for (std::size_t i = 0; i < n; ++i) {
-          text += junk[random() % (sizeof junk - 1)];
-        }
-        text += '\n';
-      }
-    }
+    const std::string text = recordsWithOddLines(size, random);
     SCOPED_TRACE(input);
     ASSERT_TRUE(everyVariantLoads(text, static_cast<std::uint32_t>(input)));
   }

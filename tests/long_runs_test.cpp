@@ -1,6 +1,6 @@
-// Long data runs and whole images, where the loader and the writers work
-// many bytes per step: every byte value, both digit cases, every run
-// length around a step, and each non-digit byte at each position.
+// Long data runs, where the loader works many bytes per step: every byte
+// value, both digit cases, every run length around a step, and each
+// non-digit byte at each position.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 
@@ -103,15 +102,6 @@ TEST(LongRuns, AnyNonDigitInTheRunIsASyntaxError) {
           << "byte " << c << " at digit " << position;
     }
   }
-}
-
-TEST(LongRuns, RomDatSpellsEveryCellAsPrintfDoes) {
-  std::mt19937 random(9);
-  RomImage rom{};
-  for (std::size_t cell = 0; cell < rom.size(); ++cell) {
-    rom[cell] = cell < 256 ? static_cast<std::uint32_t>(cell) : random() & 0xFF;
-  }
-  EXPECT_EQ(romDatText(rom), printfRomDat(rom));
 }
 
 } // namespace

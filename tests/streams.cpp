@@ -1,8 +1,9 @@
 #include "streams.hpp"
 
 #include <algorithm>
-#include <random>
+#include <cstdio>
 
+#include "generator.hpp"
 #include "isa/instruction_set.hpp"
 #include "srec/srec_loader.hpp"
 #include "tool_runner.hpp"
@@ -82,7 +83,7 @@ struct PlanReader {
   int fd;
   const ChunkPlan *plan;
   std::size_t next;
-  std::vector<std::size_t> *reads;
+  std::vector<ReadRecord> *reads;
 };
 
 long readByPlan(void *context, char *into, std::size_t room) {
@@ -95,7 +96,8 @@ long readByPlan(void *context, char *into, std::size_t room) {
   const long got = ::read(reader.fd, into, want);
 #endif
   if (reader.reads != nullptr && got > 0) {
-    reader.reads->push_back(static_cast<std::size_t>(got));
+    reader.reads->push_back({reinterpret_cast<std::uintptr_t>(into), room,
+                             static_cast<std::size_t>(got)});
   }
   return got;
 }
@@ -103,7 +105,7 @@ long readByPlan(void *context, char *into, std::size_t room) {
 } // namespace
 
 Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
-                  const ChunkPlan &plan, std::vector<std::size_t> *reads,
+                  const ChunkPlan &plan, std::vector<ReadRecord> *reads,
                   const ReadBlocks &blocks) {
   Loaded result;
   const int fd = fileno(file);
@@ -125,6 +127,87 @@ Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
       loadFromSource({readByPlan, &reader, startOffset}, *result.rom,
                      toolInstructionSet().load, blocks);
   return result;
+}
+
+::testing::AssertionResult
+readsKeepTheLayout(const std::vector<ReadRecord> &reads,
+                   std::uint64_t startOffset, const ReadBlocks &blocks) {
+  const std::size_t firstWindow =
+      blocks.alignment + loaderMaxPiece + blocks.firstBlock;
+  std::uint64_t offset = startOffset;
+  for (std::size_t k = 0; k < reads.size(); ++k) {
+    const ReadRecord &read = reads[k];
+    // The buffer starts on a page, and each alignment divides a page.
+    if (read.into % blocks.alignment != offset % blocks.alignment) {
+      return ::testing::AssertionFailure()
+             << "read " << k << " of input offset " << offset << " lands at "
+             << read.into % blocks.alignment << " in its page";
+    }
+    if (k < blocks.firstReads ? read.room > firstWindow
+                              : read.room < blocks.block) {
+      return ::testing::AssertionFailure()
+             << "read " << k << " offers " << read.room << " bytes of room";
+    }
+    offset += read.got;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string shortRecords(std::size_t size) {
+  std::string text;
+  text.reserve(size + 16);
+  for (unsigned i = 0; text.size() < size; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S105%04X%04X00\n", (2 * i) & 0xFFFE,
+                  i & 0xFFFF);
+    text += line;
+  }
+  return text;
+}
+
+std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
+                        const ReadBlocks &blocks) {
+  struct Probe {
+    std::uint64_t startOffset;
+    ReadBlocks blocks;
+    std::vector<std::size_t> ends;
+  };
+  static std::vector<Probe> probes;
+  for (const Probe &probe : probes) {
+    if (probe.startOffset == startOffset &&
+        probe.blocks.block == blocks.block &&
+        probe.blocks.firstBlock == blocks.firstBlock &&
+        probe.blocks.firstReads == blocks.firstReads &&
+        probe.blocks.alignment == blocks.alignment && k < probe.ends.size()) {
+      return probe.ends[k];
+    }
+  }
+  // Short records only, so that the reads alone decide, for a few reads
+  // more than asked.
+  const std::size_t reads = std::max(k, blocks.firstReads) + 3;
+  const std::size_t size =
+      reads * (blocks.alignment + loaderMaxPiece + blocks.block);
+  std::FILE *file = fileHolding(shortRecords(size), startOffset);
+  if (file == nullptr) {
+    return 0;
+  }
+  std::vector<ReadRecord> records;
+  const Loaded loaded = loadByPlan(
+      file, startOffset, {"whole room", {wholeRoom}}, &records, blocks);
+  std::fclose(file);
+  EXPECT_EQ(loaded.outcome, loadOk);
+  Probe probe{startOffset, blocks, {}};
+  std::size_t end = 0;
+  for (const ReadRecord &read : records) {
+    end += read.got;
+    probe.ends.push_back(end);
+  }
+  EXPECT_GT(probe.ends.size(), k);
+  if (probe.ends.size() <= k) {
+    return 0;
+  }
+  probes.push_back(probe);
+  return probes.back().ends[k];
 }
 
 #if !defined(_WIN32)
@@ -240,11 +323,7 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
 }
 
 Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  ChunkPlan plan{"random " + std::to_string(seed), {}};
-  for (int i = 0; i < 64; ++i) {
-    plan.sizes.push_back(1 + random() % 1500);
-  }
+  const ChunkPlan plan{"random " + std::to_string(seed), randomPlan(seed, 64)};
   PipeReading reading;
   reading.toolStream = true;
   return std::move(loadThroughPipe(bytes, plan, reading).loaded);

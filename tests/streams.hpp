@@ -59,38 +59,44 @@ struct NamedBlocks {
 };
 inline constexpr NamedBlocks seamBlocks[] = {
     {"tool", toolReadBlocks},
-    // Laid out as the tool's (readEndsModelled): a page larger than a piece
-    // and blocks of whole pages.
+    // A page larger than a piece and blocks of whole pages, as the tool's.
     {"small", {2048, 1024, 2, 1024}},
     // Reads shorter than a piece, a page of 16 bytes.
     {"tiny", {40, 24, 3, 16}},
 };
 
-// True when fileReadEnd() gives the reads' ends for `blocks`: a page of
-// more than a carried-over partial piece, and blocks of whole pages.
-constexpr bool readEndsModelled(const ReadBlocks &blocks) {
-  return blocks.alignment >= loaderMaxPiece &&
-         blocks.firstBlock % blocks.alignment == 0 &&
-         blocks.block % blocks.alignment == 0;
+// True when each read of a file with `blocks` brings more than a piece: the
+// tests that place a long line across the end of one read need that.
+constexpr bool readsHoldAPiece(const ReadBlocks &blocks) {
+  return blocks.firstBlock > loaderMaxPiece;
 }
 
+// One read the reader asked of its source: where the room began, how much
+// room it offered, and how many bytes it got.
+struct ReadRecord {
+  std::uintptr_t into;
+  std::size_t room;
+  std::size_t got;
+};
+
+// Whether `reads`, from a load that started at input offset `startOffset`,
+// keep the reader's layout with `blocks`: each read lands at its input
+// offset modulo the alignment, and the first `firstReads` reads offer at
+// most the first window (a page, a piece and a first-read block), the
+// later ones at least a block.
+::testing::AssertionResult
+readsKeepTheLayout(const std::vector<ReadRecord> &reads,
+                   std::uint64_t startOffset, const ReadBlocks &blocks);
+
+// Records of two bytes, 15 bytes a line, at least `size` bytes of them: the
+// reader's reads of them end where its blocks alone decide.
+std::string shortRecords(std::size_t size);
+
 // Where the reader's `k`-th read (from 0) of a regular file ends, in bytes
-// from the load's start, when each read fills the room offered and
-// readEndsModelled(blocks): the first fills the buffer's window (a page, a
-// piece and a first-read block) from the start offset's place in its page;
-// a carried-over partial piece then always ends a piece into the buffer, so
-// each later read brings a block and a page, the full block from read
-// `firstReads` on.
-constexpr std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
-                                  const ReadBlocks &blocks = toolReadBlocks) {
-  std::size_t end = blocks.alignment + loaderMaxPiece + blocks.firstBlock -
-                    static_cast<std::size_t>(startOffset % blocks.alignment);
-  for (std::size_t read = 1; read <= k; ++read) {
-    end += (read < blocks.firstReads ? blocks.firstBlock : blocks.block) +
-           blocks.alignment;
-  }
-  return end;
-}
+// from the load's start, when each read fills the room offered: asked of
+// the reader, which reads a file of short records from `startOffset`.
+std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
+                        const ReadBlocks &blocks = toolReadBlocks);
 
 // A temporary file that holds `bytes` after `startOffset` bytes of other
 // text; null (and a test failure) when it cannot be made.
@@ -98,11 +104,11 @@ std::FILE *fileHolding(std::string_view bytes, std::uint64_t startOffset);
 
 // Loads the bytes `file` holds from `startOffset` on through
 // loadFromSource with `blocks`, each read() of its descriptor asking for at
-// most the plan's next size; `reads`, when given, receives what each read
-// returned.
+// most the plan's next size; `reads`, when given, records each read that
+// brought bytes.
 Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
                   const ChunkPlan &plan,
-                  std::vector<std::size_t> *reads = nullptr,
+                  std::vector<ReadRecord> *reads = nullptr,
                   const ReadBlocks &blocks = toolReadBlocks);
 
 #if !defined(_WIN32)

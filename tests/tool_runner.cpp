@@ -148,8 +148,12 @@ RunResult runProgram(const ScratchDir &dir,
     if (chdir(dir.path.c_str()) != 0) {
       _exit(127);
     }
-    const int nullFd = open("/dev/null", O_RDONLY);
-    dup2(nullFd, 0);
+    if (environment.stdinClosed) {
+      close(0);
+    } else {
+      const int nullFd = open("/dev/null", O_RDONLY);
+      dup2(nullFd, 0);
+    }
     dup2(environment.stdoutClosedPipe ? pipeFds[1] : outFd, 1);
     dup2(errFd, 2);
     std::signal(SIGPIPE, SIG_DFL);

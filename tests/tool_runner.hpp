@@ -74,6 +74,9 @@ struct RunEnvironment {
   std::vector<Limit> limits;
   // Standard output a pipe whose reader is already gone; out stays empty.
   bool stdoutClosedPipe = false;
+  // Standard input closed (else /dev/null): the first file the tool opens,
+  // its input, gets descriptor 0.
+  bool stdinClosed = false;
   // Variables set in the child's environment, "NAME=value".
   std::vector<std::string> variables;
   // The child's environment is `variables` alone, not this process's too.
@@ -96,7 +99,7 @@ bool toolIsEmulated();
 #if !defined(_WIN32)
 // Runs the program `words[0]` (a full path, or a name looked up in PATH) with
 // the other words as its arguments, in `dir`, without a shell; stdin is
-// /dev/null.
+// /dev/null unless the environment closes it.
 RunResult runProgram(const ScratchDir &dir,
                      const std::vector<std::string> &words,
                      const RunEnvironment &environment = {});

@@ -89,6 +89,17 @@ TEST(RomDat, EmptyImageIsAllZeroWords) {
   EXPECT_EQ(test::romDatText(rom), expected);
 }
 
+// A whole image of random cells, where the writer works many cells per
+// step.
+TEST(RomDat, SpellsEveryCellAsPrintfDoes) {
+  std::mt19937 random(9);
+  RomImage rom{};
+  for (std::size_t cell = 0; cell < rom.size(); ++cell) {
+    rom[cell] = cell < 256 ? static_cast<std::uint32_t>(cell) : random() & 0xFF;
+  }
+  EXPECT_EQ(test::romDatText(rom), test::printfRomDat(rom));
+}
+
 TEST(LaneHex, WorkedExampleFirstRecords) {
   const RomImage rom = workedExampleImage();
   const char *firstLines[] = {
