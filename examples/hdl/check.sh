@@ -78,7 +78,8 @@ if [[ $mode == verilator ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A failure's summary line, after whatever the failing step printed.
+trap 'status=$?; rm -rf "$work"; ((status == 0)) || echo "$mode: FAIL"; exit $status' EXIT
 cd "$work"
 
 # Yosys writes its command history into HOME: the scratch folder takes it.
@@ -146,7 +147,7 @@ synthesise() {
 simulate() {
   local datdir
   datdir=$(yosys-config --datdir 2>/dev/null) ||
-    datdir=$(dirname "$(command -v yosys)")/../share/yosys
+    datdir=$(dirname "$(type -P yosys)")/../share/yosys
   # Icarus takes no default values of ports; the models then leave them out.
   iverilog -g2012 -DNO_ICE40_DEFAULT_ASSIGNMENTS -o "tb_$1" \
     -Ptb_netlist.ADDR_BITS=$addr_bits -Ptb_netlist.LITTLE_ENDIAN="$2" -Ptb_netlist.NAME=\""$1"\" \
@@ -329,12 +330,14 @@ verilog)
     within blink vvp -n "../tb_$bench"
     within words vvp -n "../tb_$bench" +image_only
   done
+  echo "verilog: PASS, both Verilog models read every word of both programs in both byte orders"
   ;;
 vhdl)
   ghdl -a --std=08 "$here/rom32.vhd" "$here/tb_rom32.vhd"
   ghdl -e --std=08 tb_rom32
   within blink ghdl -r --std=08 --workdir=.. tb_rom32
   within words ghdl -r --std=08 --workdir=.. tb_rom32 -gIMAGE_ONLY=true
+  echo "vhdl: PASS, rom32.vhd reads every word of both programs in both byte orders"
   ;;
 verilator)
   # Each model alone as its default and with the other byte order at
@@ -350,6 +353,7 @@ verilator)
     within blink "../obj_$bench/Vtb_$bench"
     within words "../obj_$bench/Vtb_$bench" +image_only
   done
+  echo "verilator: PASS, both models lint clean and read every word of both programs"
   ;;
 synth)
   cd words
@@ -358,6 +362,7 @@ synth)
   simulate lanes 0
   synthesise rom32 1 rom32 rom4k.dat
   simulate rom32 1
+  echo "synth: PASS, both models of a 4 KB ROM are $blocks SB_RAM40_4K alone and read every word"
   ;;
 ecp5 | xilinx | gowin | nexus)
   family=$mode bram=family_bram_$mode cells=family_cells_$mode
@@ -429,6 +434,6 @@ ice40)
     exit 1
   }
   cmp swapped.ram unpacked.ram
-  echo "ice40: icebram's design is the one placed from kestro's words"
+  echo "ice40: PASS, icebram's design is the one placed from kestro's words"
   ;;
 esac
