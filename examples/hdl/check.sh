@@ -163,9 +163,10 @@ simulate() {
 # VLO) and, where Yosys fits a rom32 of 32 or 64 KB into fewer blocks by
 # their ninth bits, the read mux over the blocks (LUTs, muxes, and the
 # flip-flops that keep the address bits steering it for the clocked read).
-family_synth_ecp5="synth_ecp5"
-family_bram_ecp5="DP16KD=18432"
-family_cells_ecp5="
+declare -A family_synth family_bram family_cells
+family_synth[ecp5]="synth_ecp5"
+family_bram[ecp5]="DP16KD=18432"
+family_cells[ecp5]="
 rom_lanes 4 DP16KD=4
 rom_lanes 8 DP16KD=4
 rom_lanes 16 DP16KD=8
@@ -176,9 +177,9 @@ rom32 8 DP16KD=4
 rom32 16 DP16KD=8
 rom32 32 DP16KD=15 LUT4=128 PFUMX=64 L6MUX21=32 TRELLIS_FF=2
 rom32 64 DP16KD=29 LUT4=192 PFUMX=32 TRELLIS_FF=3"
-family_synth_xilinx="synth_xilinx -noiopad -noclkbuf"
-family_bram_xilinx="RAMB18E1=18432 RAMB36E1=36864"
-family_cells_xilinx="
+family_synth[xilinx]="synth_xilinx -noiopad -noclkbuf"
+family_bram[xilinx]="RAMB18E1=18432 RAMB36E1=36864"
+family_cells[xilinx]="
 rom_lanes 4 RAMB18E1=4
 rom_lanes 8 RAMB18E1=4
 rom_lanes 16 RAMB36E1=4
@@ -189,9 +190,9 @@ rom32 8 RAMB36E1=2
 rom32 16 RAMB36E1=4
 rom32 32 RAMB18E1=15 LUT6=32 FDRE=2
 rom32 64 RAMB18E1=29 LUT6=64 LUT3=32 FDRE=3"
-family_synth_gowin="synth_gowin -noiopads"
-family_bram_gowin="SP=16384 SPX9=18432"
-family_cells_gowin="
+family_synth[gowin]="synth_gowin -noiopads"
+family_bram[gowin]="SP=16384 SPX9=18432"
+family_cells[gowin]="
 rom_lanes 4 SPX9=4 GND=1 VCC=1
 rom_lanes 8 SPX9=4 GND=1 VCC=1
 rom_lanes 16 SP=8 GND=1 VCC=1
@@ -202,9 +203,9 @@ rom32 8 SPX9=4 GND=1 VCC=1
 rom32 16 SP=8 GND=1 VCC=1
 rom32 32 SPX9=15 LUT1=128 MUX2_LUT5=64 MUX2_LUT6=32 DFF=2 GND=1 VCC=1
 rom32 64 SPX9=29 LUT1=448 LUT3=32 LUT4=64 MUX2_LUT5=256 MUX2_LUT6=128 MUX2_LUT7=64 DFF=3 GND=1 VCC=1"
-family_synth_nexus="synth_nexus -noiopad"
-family_bram_nexus="PDPSC16K=18432"
-family_cells_nexus="
+family_synth[nexus]="synth_nexus -noiopad"
+family_bram[nexus]="PDPSC16K=18432"
+family_cells[nexus]="
 rom_lanes 4 PDPSC16K=4 VHI=1 VLO=1
 rom_lanes 8 PDPSC16K=4 VHI=1 VLO=1
 rom_lanes 16 PDPSC16K=8 VHI=1 VLO=1
@@ -245,14 +246,13 @@ prepare() {
 # netlist has those and no others and its block RAM holds the ROM's bits.
 family_synthesise() {
   local family=$1 kb=$3 model=$4 set check="" cell count total=0 capacity=0
-  local synth=family_synth_$1 bram=family_bram_$1
   set="-set ADDR_BITS ${size_bits[$kb]} -set LITTLE_ENDIAN ${order[$model]}"
   [[ $model == rom32 ]] && set+=" -set INIT_FILE \"rom${kb}k.dat\""
   for cell in "${@:5}"; do
     count=${cell#*=} cell=${cell%=*}
     check+="select -assert-count $count t:$cell; "
     total=$((total + count))
-    for entry in ${!bram}; do
+    for entry in ${family_bram[$family]}; do
       [[ ${entry%=*} == "$cell" ]] && capacity=$((capacity + count * ${entry#*=}))
     done
   done
@@ -266,7 +266,7 @@ family_synthesise() {
   (
     cd "$2/$kb"
     quiet node "$work/npm/yosys.mjs" -p "read_verilog $model.v; chparam $set kestro_$model;
-      ${!synth} -top kestro_$model; rename kestro_$model rom; stat; $check;
+      ${family_synth[$family]} -top kestro_$model; rename kestro_$model rom; stat; $check;
       write_verilog -noattr $model.v.netlist" || {
       echo "$family: $model of a $kb KB ROM of $2.s19: not the cells listed"
       return 1
@@ -365,7 +365,7 @@ synth)
   echo "synth: PASS, both models of a 4 KB ROM are $blocks SB_RAM40_4K alone and read every word"
   ;;
 ecp5 | xilinx | gowin | nexus)
-  family=$mode bram=family_bram_$mode cells=family_cells_$mode
+  family=$mode
   mkdir npm cells
   cp "$here/package.json" "$here/package-lock.json" "$here/yosys.mjs" npm/
   (cd npm && quiet npm ci --no-audit --no-fund --no-update-notifier)
@@ -374,7 +374,8 @@ ecp5 | xilinx | gowin | nexus)
   # $error in a generate block, an initial $fatal does the same.
   (cd cells && node ../npm/yosys.mjs --share "$family")
   models=" "
-  for entry in ${!bram}; do models+="${entry%=*} "; done
+  for entry in ${family_bram[$family]}; do models+="${entry%=*} "; done
+  # shellcheck disable=SC2016 # $error and $fatal are Verilog's
   awk -v names="$models" '
     /^module / { name = $2; sub(/[^A-Za-z0-9_].*/, "", name); if (index(names, " " name " ")) skip = 1 }
     !skip { print }
@@ -392,7 +393,7 @@ ecp5 | xilinx | gowin | nexus)
     [[ -n $model ]] || continue
     echo "family_synthesise $family words $kb $model $cells"
     netlists=$((netlists + 1))
-  done <<<"${!cells}" >synthesis.jobs
+  done <<<"${family_cells[$family]}" >synthesis.jobs
   for kb in 4 64; do
     for model in rom_lanes rom32; do echo "family_synthesise $family blink $kb $model"; done
   done >>synthesis.jobs
