@@ -18,14 +18,10 @@ import os
 import random
 import sys
 
-IMAGE = 0x10000
-
-
-def record(kind, address, data):
-    address_bytes = {1: 2, 2: 3, 3: 4}[kind]
-    body = bytes([address_bytes + len(data) + 1]) + address.to_bytes(address_bytes, "big") + data
-    checksum = (~sum(body)) & 0xFF
-    return "S%d%s%02X\n" % (kind, body.hex().upper(), checksum)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(
+    os.path.realpath(__file__))), "tests"))
+from srecords import IMAGE, end, header, record  # noqa: E402
 
 
 def write_once(path, text):
@@ -44,8 +40,8 @@ def write_once(path, text):
 def shape(out, megabytes, kind, size, crlf, lower):
     rng = random.Random(1000 * kind + size)
     target = int(megabytes * 1024 * 1024)
-    end = "\r\n" if crlf else "\n"
-    first = header(b"shape").replace("\n", end)
+    line_end = "\r\n" if crlf else "\n"
+    first = header(b"shape") + line_end
     out.write(first)
     written = len(first)
     address = 0
@@ -54,29 +50,24 @@ def shape(out, megabytes, kind, size, crlf, lower):
         line = record(kind, address, rng.randbytes(n))
         if lower:
             line = "S" + line[1:].lower()
-        line = line[:-1] + end
+        line += line_end
         out.write(line)
         written += len(line)
         address = (address + n) % IMAGE
-    out.write({1: "S9030000FC", 2: "S804000000FB", 3: "S70500000000FA"}[kind] + end)
-
-
-def header(name):
-    body = bytes([2 + len(name) + 1, 0, 0]) + name
-    return "S0%s%02X\n" % (body.hex().upper(), (~sum(body)) & 0xFF)
+    out.write(end(kind) + line_end)
 
 
 def typical(out):
     rng = random.Random(20261222)
-    out.write(header(b"typical"))
+    out.write(header(b"typical") + "\n")
     for address in range(0, IMAGE, 32):
-        out.write(record(1, address, rng.randbytes(32)))
-    out.write("S9030000FC\n")
+        out.write(record(1, address, rng.randbytes(32)) + "\n")
+    out.write(end(1) + "\n")
 
 
 def large(out, megabytes):
     rng = random.Random(64)
-    out.write(header(b"large"))
+    out.write(header(b"large") + "\n")
     target = megabytes * 1024 * 1024
     written = 0
     address = 0
@@ -84,11 +75,11 @@ def large(out, megabytes):
         # 250 data bytes fill the largest S3 count (0xFF); the last record of
         # a sweep is cut short so that no byte falls past 0xFFFF.
         size = min(250, IMAGE - address)
-        line = record(3, address, rng.randbytes(size))
+        line = record(3, address, rng.randbytes(size)) + "\n"
         out.write(line)
         written += len(line)
         address = (address + size) % IMAGE
-    out.write("S70500000000FA\n")
+    out.write(end(3) + "\n")
 
 
 def main_shape(out):

@@ -6,15 +6,12 @@
 # on standard error).
 # Usage: descriptor_limit_test.sh EXAMPLE static|dynamic TOOL [static|dynamic TOOL]
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 example=$(realpath "$1") || exit 1
 shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 while (($# >= 2)); do
   kind=$1 tool=$(realpath "$2")
@@ -36,5 +33,4 @@ while (($# >= 2)); do
   [[ -z $(ls -A) ]] || fail "$kind build: files written: $(ls -A)"
   cd "$scratch" || exit 1
 done
-((failures == 0)) && echo "descriptor limit: as the manual says"
-((failures == 0))
+finish "descriptor limit: as the manual says"

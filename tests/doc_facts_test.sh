@@ -5,16 +5,13 @@
 # and the completion folders of the install and of the package.
 # Usage: doc_facts_test.sh SOURCE_DIR VERSION BUILD_DIR
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 source=$(realpath "$1") && version=$2 && build=$(realpath "$3") || exit 1
 cd "$source" || exit 1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 documents=(README.md CONTRIBUTING.md bench/README.md examples/hdl/README.md doc/kestro.1)
 
 # The version: the changelog's top entry, and every package file name.
@@ -32,11 +29,10 @@ mapfile -t debs < <(grep -ohE '[^ `(]*kestro_[^ `]*\.deb' "${documents[@]}" | se
 
 # The test command: the Quick start's second line, CONTRIBUTING's build and
 # test command and the line .ci/run runs are one.
-command=$(awk '/^## Quick start/ { on = 1 } on && /^```sh$/ { inside = 1; next }
-  inside && /^```$/ { exit } inside' README.md | sed -n 2p)
+blocks() { python3 "$source/tests/doc_blocks.py" "$@"; }
+command=$(blocks README.md --after '## Quick start' --fence sh --first | sed -n 2p)
 [[ $command == *ctest* ]] || fail "the Quick start's second line is no test command: $command"
-contributing=$(awk '/^## Build and test/ { on = 1 } on && /^```sh$/ { inside = 1; next }
-  inside && /^```$/ { exit } inside' CONTRIBUTING.md)
+contributing=$(blocks CONTRIBUTING.md --after '## Build and test' --fence sh --first)
 [[ $contributing == "$command" ]] ||
   fail "CONTRIBUTING's test command differs from the README's:"$'\n'"$contributing"$'\n'"$command"
 grep -qxF -- "$command" .ci/run || fail ".ci/run does not run the README's test command as printed"
@@ -76,5 +72,4 @@ else
   echo "skipped the package's completion folders: no dpkg-buildflags (Debian package dpkg-dev)"
 fi
 
-((failures == 0)) && echo "documents agree: version $version, ${debs[0]}, one test command"
-((failures == 0))
+finish "documents agree: version $version, ${debs[0]}, one test command"

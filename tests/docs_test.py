@@ -9,11 +9,15 @@ fenced as sh, bash or console is a shell block; a console block and a
 manual example are "$ " commands, each followed by what it prints, which
 the run must print too. Other fences (make, cmake, verilog, vhdl, a plain
 one) are not commands. A block that must not run here carries, on the line
-right before its fence (before .EX in the manual), the marker
-`<!-- doc-test: skip: REASON -->` or `.\\" doc-test: skip: REASON`.
-Anything else fails: a fence of an unknown kind, a stray marker, a manual
-example with no "$ " command, a command outside EXAMPLES, a markdown file
-of the tree with shell blocks that is not in the list.
+right before its fence (before .EX in the manual), a doc-test mark (see
+doc_blocks.py, which finds the blocks): `skip` when no test runs it, `in
+TEST` when another test runs it. Anything else fails: a fence of an
+unknown kind, a stray or misspelt mark, a manual example with no "$ "
+command, a command outside EXAMPLES, a markdown file of the tree with
+shell blocks that is not in the list.
+
+It prints a line as each block ends (the run, its status, its time), so
+that a log shows how far a run came.
 
 The blocks run in document order in a copy of the tree (its tracked and new
 files, as a fresh clone of this work has them), from its top folder; a
@@ -52,13 +56,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import doc_blocks  # noqa: E402  (beside this file)
 
 DOCUMENTS = ["README.md", "CONTRIBUTING.md", "examples/hdl/README.md",
              "bench/README.md", "doc/kestro.1"]
 SHELL_FENCES = {"sh", "bash", "shell", "console"}
 OTHER_FENCES = {"", "make", "cmake", "verilog", "vhdl", "text"}
-MARKDOWN_MARK = re.compile(r"^<!-- doc-test: skip: (.*\S) -->$")
-ROFF_MARK = re.compile(r'^\.\\" doc-test: skip: (.*\S)$')
 NESTED = "KESTRO_DOCS_TEST_NESTED"
 # A block using the left-hand text needs the program (or file) on the right.
 NEEDS = [
@@ -92,135 +99,50 @@ apt-get() {
 }
 '''
 CONSOLE_PRELUDE = 'ls() { command ls -C "$@"; }\n'
+STARTED = time.monotonic()
+PRINTING = threading.Lock()
 
 
-class Block:
-    def __init__(self, document, line, kind, lines, skip):
-        self.document, self.line, self.kind = document, line, kind
-        self.lines, self.skip = lines, skip
-        self.section = ""
-
-    def where(self):
-        return "%s:%d" % (self.document, self.line)
+def progress(text):
+    """A line of the log, at once: the runs go on side by side."""
+    with PRINTING:
+        print("docs: %4d s  %s" % (time.monotonic() - STARTED, text), flush=True)
 
 
-def complete(text):
-    """Whether `text` is a whole shell command (bash parses it to its end)."""
-    if text.rstrip("\n").endswith("\\"):
-        return False
-    return subprocess.run(["bash", "-n", "-c", text], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0
-
-
-def commands_of_script(lines):
-    """The top-level commands of a script block, each possibly several lines."""
-    commands, pending = [], ""
-    for line in lines:
-        pending += line + "\n"
-        if complete(pending):
-            # Blank and comment lines alone are no command.
-            if re.sub(r"(?m)^\s*#.*$", "", pending).strip():
-                commands.append(pending)
-            pending = ""
-    if pending.strip():
-        raise ValueError("the block ends inside a command: %r" % pending)
-    return commands
-
-
-def commands_of_console(lines):
-    """(command, printed lines) pairs of a block of "$ " lines."""
-    pairs = []
-    for line in lines:
-        if line.startswith("$ "):
-            pairs.append([line[2:] + "\n", []])
-        elif not pairs:
-            raise ValueError("a line before the first \"$ \" command: %r" % line)
-        elif not complete(pairs[-1][0]) and not pairs[-1][1]:
-            pairs[-1][0] += line + "\n"
-        else:
-            pairs[-1][1].append(line)
-    for command, _ in pairs:
-        if not complete(command):
-            raise ValueError("an incomplete command: %r" % command)
-    return pairs
-
-
-def markdown_blocks(document, text, errors):
-    blocks, lines = [], text.split("\n")
-    section, index = "", 0
-    while index < len(lines):
-        line = lines[index]
-        if line.startswith("#"):
-            section = line.lstrip("#").strip()
-        if line.startswith("<!--") and "doc-test" in line and not MARKDOWN_MARK.match(line):
-            errors.append("%s:%d: a doc-test marker not spelt "
-                          "<!-- doc-test: skip: REASON -->" % (document, index + 1))
-        fence = re.match(r"^```(.*)$", line)
-        if not fence:
-            if MARKDOWN_MARK.match(line) and not (
-                    index + 1 < len(lines) and lines[index + 1].startswith("```")):
-                errors.append("%s:%d: a skip marker not right before a fence"
-                              % (document, index + 1))
-            index += 1
-            continue
-        kind = fence.group(1).strip()
-        end = index + 1
-        while end < len(lines) and lines[end] != "```":
-            end += 1
-        if end == len(lines):
-            errors.append("%s:%d: a fence that is never closed" % (document, index + 1))
-            break
-        mark = MARKDOWN_MARK.match(lines[index - 1]) if index else None
-        if kind in SHELL_FENCES:
-            block = Block(document, index + 1, "console" if kind == "console" else "script",
-                          lines[index + 1:end], mark.group(1) if mark else None)
-            block.section = section
+def shell_blocks(document, path, errors):
+    """The blocks of DOCUMENT this test runs or checks, with their commands
+    to come (see doc_blocks.py for how they are found)."""
+    found, read_errors = doc_blocks.read(path, document)
+    errors += read_errors
+    blocks = []
+    for block in found:
+        block.skip = None
+        if block.mark:
+            block.skip = block.mark[2] if block.mark[0] == "skip" else (
+                "the %s test runs it: %s" % (block.mark[1], block.mark[2]))
+        if block.kind == "EX":
+            has_command = any(item.startswith("$ ") for item in block.lines)
+            if block.section != "EXAMPLES":
+                if has_command:
+                    errors.append("%s: a command outside EXAMPLES, which no test runs"
+                                  % block.where())
+                continue
+            if not has_command and not block.mark:
+                errors.append("%s: an example with no \"$ \" command and no doc-test mark"
+                              % block.where())
+                continue
+            block.kind = "console"
             blocks.append(block)
-        elif kind not in OTHER_FENCES:
-            errors.append("%s:%d: a fence of unknown kind %r: neither a shell block "
-                          "nor one of %s" % (document, index + 1, kind,
+        elif block.kind in SHELL_FENCES:
+            block.kind = "console" if block.kind == "console" else "script"
+            blocks.append(block)
+        elif block.kind not in OTHER_FENCES:
+            errors.append("%s: a fence of unknown kind %r: neither a shell block "
+                          "nor one of %s" % (block.where(), block.kind,
                                              ", ".join(sorted(OTHER_FENCES - {""}))))
-        elif mark:
-            errors.append("%s:%d: a skip marker on a block that is not a shell block"
-                          % (document, index + 1))
-        index = end + 1
-    return blocks
-
-
-def unroff(line):
-    return line.replace("\\-", "-").replace("\\e", "\\").replace("\\&", "")
-
-
-def manual_blocks(document, text, errors):
-    blocks, lines = [], text.split("\n")
-    in_examples = False
-    for index, line in enumerate(lines):
-        if line.startswith(".SH"):
-            in_examples = line.split(None, 1)[1:] == ["EXAMPLES"]
-        if line.startswith('.\\"') and "doc-test" in line and not ROFF_MARK.match(line):
-            errors.append("%s:%d: a doc-test marker not spelt "
-                          ".\\\" doc-test: skip: REASON" % (document, index + 1))
-        if ROFF_MARK.match(line) and not (index + 1 < len(lines) and lines[index + 1] == ".EX"):
-            errors.append("%s:%d: a skip marker not right before .EX" % (document, index + 1))
-        if line != ".EX":
-            continue
-        end = index + 1
-        while end < len(lines) and lines[end] != ".EE":
-            end += 1
-        body = [unroff(item) for item in lines[index + 1:end]]
-        mark = ROFF_MARK.match(lines[index - 1])
-        has_command = any(item.startswith("$ ") for item in body)
-        if not in_examples:
-            if has_command:
-                errors.append("%s:%d: a command outside EXAMPLES, which no test runs"
-                              % (document, index + 1))
-            continue
-        if not has_command and not mark:
-            errors.append("%s:%d: an example with no \"$ \" command and no skip marker"
-                          % (document, index + 1))
-            continue
-        blocks.append(Block(document, index + 1, "console", body,
-                            mark.group(1) if mark else None))
+        elif block.mark:
+            errors.append("%s: a doc-test mark on a block that is not a shell block"
+                          % block.where())
     return blocks
 
 
@@ -231,18 +153,11 @@ def read_blocks(source):
         if not os.path.isfile(path):
             errors.append("%s: missing" % document)
             continue
-        with open(path, encoding="utf-8") as handle:
-            text = handle.read()
-        if document.endswith(".1"):
-            blocks += manual_blocks(document, text, errors)
-        else:
-            blocks += markdown_blocks(document, text, errors)
+        blocks += shell_blocks(document, path, errors)
     # A markdown file of the tree with shell blocks must be in the list.
     for name in tracked_files(source):
         if name.endswith(".md") and name not in DOCUMENTS:
-            with open(os.path.join(source, name), encoding="utf-8") as handle:
-                others = markdown_blocks(name, handle.read(), [])
-            if others:
+            if shell_blocks(name, os.path.join(source, name), []):
                 errors.append("%s: has shell blocks, but is not one of the "
                               "documents this test runs" % name)
     for block in blocks:
@@ -251,9 +166,10 @@ def read_blocks(source):
             continue
         try:
             if block.kind == "console":
-                block.commands = commands_of_console(block.lines)
+                block.commands = doc_blocks.commands_of_console(block.lines)
             else:
-                block.commands = [(command, None) for command in commands_of_script(block.lines)]
+                block.commands = [(command, None)
+                                  for command in doc_blocks.commands_of_script(block.lines)]
         except ValueError as error:
             errors.append("%s: %s" % (block.where(), error))
             block.commands = []
@@ -443,14 +359,14 @@ class Run:
 
 
 def run_sequence(run, blocks):
-    """All blocks in order; returns lines for the report."""
-    report = []
+    """All blocks in order, each reported as it ends."""
     manual = [block for block in blocks if block.document.endswith(".1")]
     for block in blocks:
         if block.document.endswith(".1"):
             continue
         if block.skip:
             continue
+        began = time.monotonic()
         if block.kind == "console":
             ok, text = run.run_console(block.commands, lambda command: command)
             status = 0 if ok else 1
@@ -458,23 +374,24 @@ def run_sequence(run, blocks):
             status, text = run.run_script_block(block)
         if status:
             run.failures.append("%s (%s):\n%s" % (block.where(), run.label(), text))
-        else:
-            report.append("%s: ran as %s" % (block.where(), run.label()))
+        progress("%s as %s: %s, %.0f s" % (block.where(), run.label(),
+                                           "FAILED" if status else "ran",
+                                           time.monotonic() - began))
     # The manual's examples: one session, on the package's files.
     commands = []
     for block in manual:
         if not block.skip:
             commands += block.commands
     if commands:
+        began = time.monotonic()
         root = run.package_root_or_install()
         ok, text = run.run_console(
             commands, lambda command: command.replace("/usr/", root + "/usr/"))
         if not ok:
             run.failures.append("doc/kestro.1 EXAMPLES (%s):\n%s" % (run.label(), text))
-        else:
-            report.append("doc/kestro.1 EXAMPLES: %d commands ran as %s"
-                          % (len(commands), run.label()))
-    return report
+        progress("doc/kestro.1 EXAMPLES as %s: %d commands %s, %.0f s"
+                 % (run.label(), len(commands), "FAILED" if not ok else "ran",
+                    time.monotonic() - began))
 
 
 def quick_start_orders(run, blocks):
@@ -483,7 +400,7 @@ def quick_start_orders(run, blocks):
              if block.document == "README.md" and block.section == "Quick start"]
     if len(quick) != 1 or len(quick[0].commands) != 2:
         run.failures.append("README.md: the Quick start is not one block of two commands")
-        return []
+        return
     tool_only, tests = [command for command, _ in quick[0].commands]
     hide = os.path.join(run.top, "hide-gtest.cmake")
     with open(hide, "w") as handle:
@@ -493,8 +410,8 @@ def quick_start_orders(run, blocks):
     steps = [("the second line without GoogleTest", "1", tests, False),
              ("the first line after it", "1", tool_only, True),
              ("the second line with GoogleTest back", None, tests, True)]
-    report = []
     for what, hidden, command, must_pass in steps:
+        began = time.monotonic()
         run.env["CMAKE_TOOLCHAIN_FILE"] = hide
         if hidden:
             run.env["DOCS_HIDE_GTEST"] = hidden
@@ -510,8 +427,10 @@ def quick_start_orders(run, blocks):
             run.failures.append("Quick start, %s: no listing of the outputs:\n%s"
                                 % (what, output))
         else:
-            report.append("README.md Quick start: %s: as expected" % what)
-    return report
+            progress("README.md Quick start, %s: as expected, %.0f s"
+                     % (what, time.monotonic() - began))
+            continue
+        progress("README.md Quick start, %s: FAILED, %.0f s" % (what, time.monotonic() - began))
 
 
 def main(argv):
@@ -536,14 +455,13 @@ def main(argv):
         print("\n".join("FAIL: " + error for error in errors))
         return 1
 
-    report = []
     for block in blocks:
         if block.skip:
-            report.append("%s: skipped: %s" % (block.where(), block.skip))
+            progress("%s: skipped: %s" % (block.where(), block.skip))
         else:
             need = missing_need(block)
             if need:
-                report.append("%s: skipped: needs %s, which is not installed" % (block.where(), need))
+                progress("%s: skipped: needs %s, which is not installed" % (block.where(), need))
                 block.skip = "needs " + need
 
     scratch = tempfile.mkdtemp(prefix="kestro-docs-")
@@ -551,22 +469,23 @@ def main(argv):
     try:
         users = [None]
         if os.geteuid() != 0:
-            report.append("not run as root: the commands ran as this user only")
+            progress("not run as root: the commands run as this user only")
         elif not shutil.which("setpriv") or not has_user("nobody"):
-            report.append("no setpriv or no user nobody: the commands ran as root only")
+            progress("no setpriv or no user nobody: the commands run as root only")
         else:
             users = [None, "nobody"]
         runs = [Run("as-" + (user or ("root" if os.geteuid() == 0 else "user")), source,
                     scratch, user) for user in users]
         orders = Run("quick-start-orders", source, scratch, None)
+        progress("%d blocks to run as %s, side by side, and the Quick start in the other order"
+                 % (sum(1 for block in blocks if not block.skip),
+                    " and as ".join(run.label() for run in runs)))
         with concurrent.futures.ThreadPoolExecutor(len(runs) + 1) as pool:
-            sequences = [pool.submit(run_sequence, run, blocks) for run in runs]
-            order = pool.submit(quick_start_orders, orders, blocks)
-            for done in sequences:
-                report += done.result()
-            report += order.result()
+            done = [pool.submit(run_sequence, run, blocks) for run in runs]
+            done.append(pool.submit(quick_start_orders, orders, blocks))
+            for each in done:
+                each.result()
         failures = [failure for run in runs + [orders] for failure in run.failures]
-        print("\n".join(report))
         if failures:
             print("\n".join("FAIL: " + failure for failure in failures))
             return 1

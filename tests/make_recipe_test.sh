@@ -6,7 +6,10 @@
 # KESTRO is given as a relative path, with a slash, as a build tree has it.
 # Usage: make_recipe_test.sh README KESTRO EXAMPLE   (exit 77: no GNU make 4.3+)
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 readme=$(realpath "$1") && tool=$(realpath "$2") && example=$(realpath "$3") || exit 1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) || exit 1
 
 version=$(make --version 2>/dev/null | sed -n '1s/^GNU Make \([0-9]*\.[0-9]*\).*/\1/p')
 if [[ -z $version ]] || ! printf '4.3\n%s\n' "$version" | sort -V -C; then
@@ -18,7 +21,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 # The recipe is the README's first make block, as printed.
-awk '/^```make$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$readme" >Makefile
+python3 "$here/doc_blocks.py" "$readme" --fence make --first >Makefile
 [[ -s Makefile ]] || {
   echo "FAIL: no make block in $readme"
   exit 1
@@ -36,11 +39,6 @@ files=(rom.dat code{0..7}.hex)
 mkdir -p want/boot want/app
 (cd want/boot && "$tool" ../../boot.s19 -4) && (cd want/app && "$tool" ../../app.s19 -16) || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 runs() { # the folders kestro ran in since the last call, sorted
   sort runs 2>/dev/null | tr '\n' ' '
   rm -f runs
@@ -98,5 +96,4 @@ make KESTRO=bin/kestro >make.log 2>&1 || fail "make after the failed runs failed
 same_as_run app
 same_as_run boot
 
-((failures == 0)) && echo "make recipe: ok"
-((failures == 0))
+finish "make recipe: ok"

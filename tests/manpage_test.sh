@@ -5,6 +5,8 @@
 # grep), and the footer names the version being built.
 # Usage: manpage_test.sh MANPAGE VERSION   (exit 77: man is not installed)
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh" || exit 1
 page=$1
 version=$2
 command -v man >/dev/null || {
@@ -12,11 +14,6 @@ command -v man >/dev/null || {
   exit 77
 }
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 render() { # render WIDTH [man options...]
   local width=$1
@@ -57,5 +54,4 @@ footer=$(tail -n 1 <<<"$text")
 [[ $footer =~ ^kestro\ ([^ ]+)\  ]] && [[ ${BASH_REMATCH[1]} == "$version" ]] ||
   fail "the footer does not name kestro $version: $footer"
 
-((failures == 0)) && echo "manual page: ok"
-((failures == 0))
+finish "manual page: ok"

@@ -8,6 +8,8 @@
 # linked at 0x08000000 and made with BASE, which moves it down first.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../failures.sh" || exit 1
 # The scratch install below must land in its prefix, whatever the caller's
 # environment says.
 unset DESTDIR
@@ -15,11 +17,6 @@ mode=$1 generator=$2 source=$(realpath "$3") build=$(realpath "$4")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 die() {
   echo "FAIL: $*"
   exit 1
@@ -237,5 +234,4 @@ if [[ $mode == installed && " ${roms[*]} " == *" fw_rom "* ]]; then
     fail "no message for BASE without srec_cat: $(cat "$scratch/error.log")"
 fi
 
-((failures == 0)) && echo "kestro_add_rom ($mode, $generator): ok"
-((failures == 0))
+finish "kestro_add_rom ($mode, $generator): ok"

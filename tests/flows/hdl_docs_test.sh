@@ -4,8 +4,8 @@
 # from the source tree's root, in a scratch folder that has its layout:
 # examples/ (the tree's), build/kestro (the kestro under test, also on
 # PATH) and prog.s19 (the example program), with bash -e -o pipefail.
-# A "doc-test: skip" mark does not stop them: it is for the docs test's
-# scratch folder, where they cannot run.
+# Their marks are read as tests/doc_blocks.py says: a skip mark stops a
+# block, an "in hdl" mark gives it to these tests alone.
 # Usage: hdl_docs_test.sh SOURCE_DIR KESTRO DOCUMENT TEXT
 # Exit status 0: every such block passed; 77: none failed, one was skipped
 # (its tool is missing); 1: a block failed or none holds TEXT.
@@ -19,14 +19,12 @@ ln -s "$source_dir/examples" "$work/root/examples"
 ln -s "$kestro" "$work/root/build/kestro"
 cp "$source_dir/examples/blink.s19" "$work/root/prog.s19"
 
-awk -v dir="$work/blocks" '
-  inside && /^```/ { inside = 0; close(file); next }
-  inside { print > file; next }
-  /^```(sh|bash)[[:space:]]*$/ {
-    file = sprintf("%s/%03d.sh", dir, ++n)
-    inside = 1
-  }
-' "$source_dir/$document"
+n=0
+while IFS= read -r -d '' block; do
+  n=$((n + 1))
+  printf '%s' "$block" >"$(printf '%s/blocks/%03d.sh' "$work" "$n")"
+done < <(python3 "$source_dir/tests/doc_blocks.py" "$source_dir/$document" --fence sh --fence bash \
+  --holding "$text" --for hdl --nul)
 
 status=0 ran=0
 for block in "$work"/blocks/*.sh; do

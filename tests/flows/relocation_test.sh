@@ -121,32 +121,15 @@ same_as_window() {
   done
 }
 
-# commands FILE: the shell blocks of FILE, a README (fenced sh blocks) or a
-# manual page (.EX blocks, roff escapes undone), one command a record, each
-# block ended by a record "#end"; the records end in NUL. A line ended by
-# "\", "|" or "&&" goes on in the next one. A manual block with "$ "
-# prompts holds commands behind them and their output on the other lines;
-# one without is all commands.
+# commands FILE: the shell blocks of FILE this test runs, a README (fenced
+# sh blocks) or a manual page (.EX blocks, roff escapes undone), one command
+# a record, each block ended by a record "#end"; the records end in NUL. A
+# manual block with "$ " prompts holds commands behind them and their output
+# on the other lines; one without is all commands (tests/doc_blocks.py).
 commands() {
-  LC_ALL=C awk -v roff="$([[ $1 == *.md ]] || echo 1)" '
-    function emit(   i, line, command) {
-      for (i = 1; i <= n; i++) {
-        line = lines[i]
-        if (command == "" && prompts) { if (line !~ /^\$ /) continue; sub(/^\$ /, "", line) }
-        command = command (command == "" ? "" : "\n") line
-        if (line !~ /(\\|\||&&)$/) { printf "%s%c", command, 0; command = "" }
-      }
-      printf "#end%c", 0
-      n = prompts = inside = 0
-    }
-    !inside && (roff ? /^\.EX$/ : /^```sh$/) { inside = 1; next }
-    inside && (roff ? /^\.EE$/ : /^```$/) { emit(); next }
-    inside {
-      line = $0
-      if (roff) { gsub(/\\-/, "-", line); gsub(/\\e/, "\\", line) }
-      if (roff && line ~ /^\$ /) prompts = 1
-      lines[++n] = line
-    }' "$1"
+  local fences=()
+  [[ $1 == *.md ]] && fences=(--fence sh)
+  python3 "$source/tests/doc_blocks.py" "$1" "${fences[@]}" --for relocation --commands
 }
 
 # run_block WHERE MISSING COMMAND...: runs the commands as a script of
@@ -279,8 +262,7 @@ if [[ -n $version ]] && printf '4.3\n%s\n' "$version" | sort -V -C; then
   work=$scratch/make
   mkdir "$work" && cp "$fixtures/fw.elf" "$fixtures/blink.s19" "$work/" && cd "$work" || exit 1
   cp blink.s19 boot.s19 && cp blink.s19 app.s19
-  awk '/^```make$/ { inside = 1; blocks++; next } inside && /^```$/ { inside = 0; next }
-    inside && blocks <= 2' "$readme" >Makefile
+  python3 "$source/tests/doc_blocks.py" "$readme" --fence make --limit 2 >Makefile
   grep -q 'fw0.s19' Makefile || fail "the README's second make block does not make fw0.s19"
   make -j4 >make.log 2>&1 || fail "make failed: $(cat make.log)"
   same_as_window fw fw.elf 16
@@ -304,6 +286,7 @@ if ((EUID == 0)) && [[ -z ${KESTRO_RELOCATION_USER-} ]] && id nobody >/dev/null 
   mkdir -p "$copy/doc" "$copy/examples" "$copy/tests/flows" "$copy/tmp" &&
     cp "$readme" "$copy/" && cp "$manual" "$copy/doc/" && cp "$source/examples/blink.s19" "$copy/examples/" &&
     cp -r "$source/tests/flows/firmware" "$copy/tests/flows/" && cp "$tool" "$copy/kestro" &&
+    cp "$source/tests/doc_blocks.py" "$copy/tests/" &&
     cp "$self" "$copy/relocation_test.sh" && chmod -R a+rX "$copy" &&
     chown nobody "$copy/tmp" || die "no copy for the user nobody"
   cd "$copy" || exit 1

@@ -3,8 +3,10 @@
 # completion calls it: the function that `complete -p kestro` names, with
 # COMP_WORDS, COMP_CWORD, COMP_LINE and COMP_POINT set and the command, the
 # current and the previous word as arguments.
-# Usage: completion_test.sh COMPLETION_FILE
+# Usage: completion_bash_test.sh COMPLETION_FILE
 set -uo pipefail
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../failures.sh" || exit 1
 completion=$(realpath "$1") || exit 1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -24,7 +26,6 @@ compspec=$(complete -p kestro) || {
 }
 function=${BASH_REMATCH[1]}
 
-failures=0
 # check EXPECTED WORD...: completes the last WORD of the command line
 # "kestro WORD..." (an empty last word is the position after a space) and
 # compares the offers, one per line in any order, with EXPECTED.
@@ -44,10 +45,7 @@ check() {
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | "${sort[@]}")
   expected=$(printf '%s' "$expected" | sed '/^$/d' | "${sort[@]}")
   if [[ $got != "$expected" ]]; then
-    echo "FAIL: kestro $* <TAB>"
-    echo "  expected: ${expected//$'\n'/ | }"
-    echo "  got:      ${got//$'\n'/ | }"
-    failures=$((failures + 1))
+    fail "kestro $* <TAB>"$'\n'"  expected: ${expected//$'\n'/ | }"$'\n'"  got:      ${got//$'\n'/ | }"
   fi
 }
 
@@ -73,5 +71,4 @@ order=kept check "$options" a.s19 ''
 check '' a.s19 -4 ''
 check '' a.s19 -4 a
 
-((failures == 0)) && echo "completion: ok"
-((failures == 0))
+finish "completion: ok"
