@@ -1,5 +1,6 @@
 # kestro_add_rom(<name> INPUT <file.s19> SIZE 4|8|16|32|64
-#                [BASE <address>] [OUTPUT_DIR <dir>] [EXCLUDE_FROM_ALL])
+#                [BASE <address>] [END <address>] [SREC_CAT_OPTIONS <option>...]
+#                [ABOVE_SIZE_IN_ROM_DAT] [OUTPUT_DIR <dir>] [EXCLUDE_FROM_ALL])
 #
 # Adds one custom command that runs kestro on INPUT in OUTPUT_DIR (relative
 # to the current binary folder; by default the folder <name> in it) and a
@@ -17,13 +18,24 @@
 # rejected input and only part of them when an output fails, so old or
 # partial files would otherwise look up to date.
 #
+# The ROM's window runs from BASE (0 by default) to BASE plus the ROM size,
+# and the step fails, naming the addresses, when INPUT holds data outside
+# it: kestro itself takes data up to 0xFFFF and keeps what lies above the
+# ROM size in rom.dat alone, in no lane file. ABOVE_SIZE_IN_ROM_DAT says
+# that such data is meant for rom.dat alone: the window then reaches 64 KiB.
+#
 # BASE is for firmware linked above kestro's 64 KiB address space (a
-# Cortex-M image at 0x08000000, say): every record of INPUT is first moved
-# down by BASE with srec_cat (the cache variable KESTRO_SREC_CAT, found on
-# the PATH; package srecord), so the ROM's window starts at 0. Nothing is
-# cropped: data outside BASE to BASE + 0xFFFF still fails the run with
-# kestro's range error. The moved copy lives in OUTPUT_DIR during the run
-# only.
+# Cortex-M image at 0x08000000, say): INPUT is checked and moved down by
+# BASE with srec_cat and srec_cmp (the cache variables KESTRO_SREC_CAT and
+# KESTRO_SREC_CMP, found on the PATH; package srecord), so the window starts
+# at 0. END, for a banked file of several windows, drops on purpose
+# whatever lies outside BASE to END before the check (one page per ROM).
+# SREC_CAT_OPTIONS go to srec_cat and srec_cmp before the input's name, for
+# a file they would reject and kestro takes: -ignore-checksums for wrong
+# checksums, -multiple for overlapping records. The moved copy lives in
+# OUTPUT_DIR during the run only. A call with none of these three runs
+# kestro alone and finds data above the ROM size from rom.dat, which holds
+# all 64 KiB (a data byte of zero there goes unseen).
 #
 # The tool is the target kestro::kestro: the imported one of
 # find_package(kestro), or the alias of the kestro target when kestro's
@@ -32,30 +44,67 @@
 # Run as a script (cmake -P) this file is the build step itself.
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  # -DKESTRO=<tool> -DINPUT=<file> -DSIZE=<n> -DOUTPUT_DIR=<dir>
-  # [-DBASE=<address> -DSREC_CAT=<srec_cat>]
+  # -DKESTRO=<tool> -DINPUT=<file> -DSIZE=<n> -DOUTPUT_DIR=<dir> [-DABOVE_SIZE=ON]
+  # [-DSREC_CAT=<srec_cat> -DSREC_CMP=<srec_cmp> -DBASE=<address> [-DEND=<address>]
+  #  [-DOPTIONS=<options>]]
   set(outputs rom.dat code0.hex code1.hex code2.hex code3.hex code4.hex
     code5.hex code6.hex code7.hex)
   list(TRANSFORM outputs PREPEND "${OUTPUT_DIR}/")
   file(MAKE_DIRECTORY "${OUTPUT_DIR}")
+  set(rom_bytes "${SIZE} * 1024")
+  if(ABOVE_SIZE)
+    set(rom_bytes 0x10000)
+  endif()
   set(input "${INPUT}")
   set(run "kestro ${INPUT} -${SIZE}")
-  if(DEFINED BASE)
+  if(DEFINED SREC_CAT)
+    # The window: BASE to BASE plus the ROM size (64 KiB for data meant for
+    # rom.dat alone), from the data END left.
+    # srec_cmp takes addresses up to the end of the 32-bit space, no further.
+    math(EXPR high "${BASE} + ${rom_bytes}")
+    if(high GREATER 4294967296)
+      set(high 4294967296)
+    endif()
+    set(data ${OPTIONS} "${INPUT}")
+    set(what "${INPUT}")
+    if(DEFINED END)
+      list(APPEND data -crop "${BASE}" "${END}")
+      string(APPEND what " from ${BASE} to ${END}")
+    endif()
+    # srec_cmp -v lists what only the first file holds: the data outside.
+    execute_process(COMMAND "${SREC_CMP}" ${data} ${data} -crop "${BASE}" "${high}" -v
+      RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE said)
+    if(NOT status STREQUAL "0")
+      file(REMOVE ${outputs})
+      string(REGEX MATCH "Left only:[ \t]*([^\n]*)" outside "${listed}")
+      if(status STREQUAL "2" AND outside)
+        if(ABOVE_SIZE)
+          set(window "the 64 KiB of rom.dat")
+        else()
+          set(window "the ${SIZE} KB ROM")
+        endif()
+        message(FATAL_ERROR "kestro_add_rom: ${what} holds data outside"
+          " ${window} from ${BASE}, which srec_cmp lists: ${CMAKE_MATCH_1}; the"
+          " outputs in ${OUTPUT_DIR} were removed")
+      endif()
+      message(FATAL_ERROR "srec_cmp could not read ${what} (exit status ${status}):"
+        "\n${said}the outputs in ${OUTPUT_DIR} were removed")
+    endif()
     # The folder belongs to this ROM alone, so the moved copy can live there.
     set(input "${OUTPUT_DIR}/kestro-base.s19")
-    set(run "kestro ${INPUT} moved down by ${BASE} -${SIZE}")
-    execute_process(COMMAND "${SREC_CAT}" "${INPUT}" -offset "-${BASE}"
-      -o "${input}" RESULT_VARIABLE status)
+    set(run "kestro ${what} moved down by ${BASE} -${SIZE}")
+    execute_process(COMMAND "${SREC_CAT}" ${data} -offset "-${BASE}" -o "${input}"
+      RESULT_VARIABLE status)
     if(NOT status STREQUAL "0")
       file(REMOVE ${outputs} "${input}")
-      message(FATAL_ERROR "srec_cat could not move ${INPUT} down by ${BASE}"
+      message(FATAL_ERROR "srec_cat could not move ${what} down by ${BASE}"
         " (exit status ${status}); the outputs in ${OUTPUT_DIR} were removed")
     endif()
   endif()
   # kestro prints its message on standard output, which goes to the build log.
   execute_process(COMMAND "${KESTRO}" "${input}" "-${SIZE}"
     WORKING_DIRECTORY "${OUTPUT_DIR}" RESULT_VARIABLE status)
-  if(DEFINED BASE)
+  if(DEFINED SREC_CAT)
     file(REMOVE "${input}")
   endif()
   if(NOT status STREQUAL "0")
@@ -63,11 +112,38 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     message(FATAL_ERROR "${run} failed (exit status ${status});"
       " the outputs in ${OUTPUT_DIR} were removed")
   endif()
+  if(NOT DEFINED SREC_CAT AND NOT ABOVE_SIZE AND SIZE LESS 64)
+    # rom.dat holds all 64 KiB, one word a line (CR LF on Windows): the
+    # digits past the ROM size show data no lane file holds.
+    file(READ "${OUTPUT_DIR}/rom.dat" first LIMIT 10)
+    string(LENGTH "${first}" line)
+    if(NOT first MATCHES "\r")
+      set(line 9)
+    endif()
+    math(EXPR offset "${SIZE} * 256 * ${line}")
+    file(READ "${OUTPUT_DIR}/rom.dat" digits OFFSET ${offset})
+    string(REGEX REPLACE "[\r\n]" "" digits "${digits}")
+    if(digits MATCHES "[1-9A-F]")
+      string(REGEX MATCH "^0*" zeros "${digits}")
+      string(LENGTH "${zeros}" low)
+      string(REGEX MATCH "0*$" zeros "${digits}")
+      string(LENGTH "${zeros}" high)
+      string(LENGTH "${digits}" length)
+      math(EXPR low "${SIZE} * 1024 + ${low} / 2" OUTPUT_FORMAT HEXADECIMAL)
+      math(EXPR high "${SIZE} * 1024 + (${length} - ${high} - 1) / 2" OUTPUT_FORMAT HEXADECIMAL)
+      file(REMOVE ${outputs})
+      message(FATAL_ERROR "kestro_add_rom: ${INPUT} holds data from ${low} to"
+        " ${high}, at or above the ${SIZE} KB ROM size, which no lane file holds"
+        " (ABOVE_SIZE_IN_ROM_DAT keeps it for rom.dat alone); the outputs in"
+        " ${OUTPUT_DIR} were removed")
+    endif()
+  endif()
   return()
 endif()
 
 function(kestro_add_rom name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "EXCLUDE_FROM_ALL" "INPUT;SIZE;BASE;OUTPUT_DIR" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXCLUDE_FROM_ALL;ABOVE_SIZE_IN_ROM_DAT"
+    "INPUT;SIZE;BASE;END;OUTPUT_DIR" "SREC_CAT_OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestro_add_rom: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -81,31 +157,70 @@ function(kestro_add_rom name)
     message(FATAL_ERROR "kestro_add_rom(${name}): no kestro::kestro target;"
       " call find_package(kestro) or add kestro's source folder first")
   endif()
-  set(relocation "")
+  # BASE and END: checked before math() sees them: a number of at most 8
+  # hexadecimal or 10 decimal digits, no expression. The messages and the
+  # build step spell them as the call does.
   set(at "")
-  if(DEFINED arg_BASE OR "BASE" IN_LIST arg_KEYWORDS_MISSING_VALUES)
-    # Checked before math() sees it: a number of at most 8 hexadecimal or
-    # 10 decimal digits, no expression.
-    unset(base)
-    if(arg_BASE MATCHES "^0x0*([0-9A-Fa-f]+)$" OR arg_BASE MATCHES "^(0|[1-9][0-9]*)$")
+  set(srecord "")
+  foreach(keyword BASE END)
+    if(NOT DEFINED arg_${keyword} AND NOT keyword IN_LIST arg_KEYWORDS_MISSING_VALUES)
+      continue()
+    endif()
+    unset(value)
+    set(text "${arg_${keyword}}")
+    if(text MATCHES "^0x0*([0-9A-Fa-f]+)$" OR text MATCHES "^(0|[1-9][0-9]*)$")
       string(LENGTH "${CMAKE_MATCH_1}" digits)
-      if(digits LESS_EQUAL 10 AND NOT (arg_BASE MATCHES "^0x" AND digits GREATER 8))
-        math(EXPR base "${arg_BASE}")
+      if(digits LESS_EQUAL 10 AND NOT (text MATCHES "^0x" AND digits GREATER 8))
+        math(EXPR value "${text}")
       endif()
     endif()
-    if(NOT DEFINED base OR base GREATER 4294967295)
-      message(FATAL_ERROR "kestro_add_rom(${name}): BASE must be an address"
+    if(NOT DEFINED value OR value GREATER 4294967295)
+      message(FATAL_ERROR "kestro_add_rom(${name}): ${keyword} must be an address"
         " from 0 to 0xffffffff, such as 0x08000000")
     endif()
-    math(EXPR base "${base}" OUTPUT_FORMAT HEXADECIMAL)
-    find_program(KESTRO_SREC_CAT srec_cat)
-    if(NOT KESTRO_SREC_CAT)
-      message(FATAL_ERROR "kestro_add_rom(${name}): BASE needs srec_cat"
-        " (package srecord) to move the input down, and it was not found;"
-        " install it or set KESTRO_SREC_CAT to its path")
+    set(${keyword} ${value})
+    list(APPEND srecord ${keyword})
+  endforeach()
+  if(NOT DEFINED BASE)
+    set(BASE 0)
+  endif()
+  if(DEFINED END AND NOT END GREATER BASE)
+    message(FATAL_ERROR "kestro_add_rom(${name}): END must lie above BASE")
+  endif()
+  if(arg_SREC_CAT_OPTIONS OR "SREC_CAT_OPTIONS" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    if(NOT arg_SREC_CAT_OPTIONS)
+      message(FATAL_ERROR "kestro_add_rom(${name}): SREC_CAT_OPTIONS needs at least one"
+        " option, such as -ignore-checksums")
     endif()
-    set(relocation "-DBASE=${base}" "-DSREC_CAT=${KESTRO_SREC_CAT}")
-    set(at " at ${arg_BASE}")
+    list(APPEND srecord SREC_CAT_OPTIONS)
+  endif()
+  set(relocation "")
+  if(srecord)
+    list(GET srecord 0 keyword)
+    foreach(tool srec_cat srec_cmp)
+      string(TOUPPER "KESTRO_${tool}" variable)
+      find_program(${variable} ${tool})
+      if(NOT ${variable})
+        message(FATAL_ERROR "kestro_add_rom(${name}): ${keyword} needs ${tool}"
+          " (package srecord) to check and move the input, and it was not found;"
+          " install it or set ${variable} to its path")
+      endif()
+    endforeach()
+    if(NOT DEFINED arg_BASE)
+      set(arg_BASE 0)
+    endif()
+    list(JOIN arg_SREC_CAT_OPTIONS "$<SEMICOLON>" options)
+    set(relocation "-DSREC_CAT=${KESTRO_SREC_CAT}" "-DSREC_CMP=${KESTRO_SREC_CMP}"
+      "-DBASE=${arg_BASE}" "-DOPTIONS=${options}")
+    if(DEFINED END)
+      list(APPEND relocation "-DEND=${arg_END}")
+    endif()
+    if(NOT arg_BASE STREQUAL "0")
+      set(at " at ${arg_BASE}")
+    endif()
+  endif()
+  if(arg_ABOVE_SIZE_IN_ROM_DAT)
+    list(APPEND relocation "-DABOVE_SIZE=ON")
   endif()
   if(NOT arg_OUTPUT_DIR)
     set(arg_OUTPUT_DIR "${name}")

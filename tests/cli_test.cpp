@@ -11,17 +11,6 @@
 namespace kestro::test {
 namespace {
 
-constexpr std::string_view usageBanner =
-    "\n"
-    "====================================\n"
-    "==== Generate ROM from S-Format to code0.hex code1.hex.... code7.hex\n"
-    "====================================\n"
-    "[Command Usage]\n"
-    "    kestro [filename] -x where x[KB] ROM ex1. -4 4KB(512x8) ex2. -16 "
-    "16KB(2Kx8)\n"
-    "\n"
-    "\n";
-
 const std::string workedExample =
     readFile(KESTRO_FIXTURES "/worked_example.s19");
 

@@ -102,7 +102,10 @@ def markdown_blocks(document, text, errors):
 
 
 def unroff(line):
-    return line.replace("\\-", "-").replace("\\e", "\\").replace("\\&", "")
+    # Font changes show as nothing, \(aq as the apostrophe it is.
+    line = re.sub(r"\\f[BIRP]", "", line)
+    return (line.replace("\\-", "-").replace("\\e", "\\").replace("\\&", "")
+            .replace("\\(aq", "'"))
 
 
 def manual_blocks(document, text, errors):

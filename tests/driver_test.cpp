@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "driver/driver.hpp"
 #include "tool_runner.hpp"
@@ -68,6 +69,54 @@ TEST(RunKestro, ReadsItsInputAsBinary) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.read("rom.dat").substr(0, 9),
               std::string(row.firstLine) + "\n");
+  }
+}
+
+// Each outcome of the driver's own steps, of the loader and of the writers
+// to what the run prints and the status it ends with; the success rows print
+// nothing and let the run go on.
+TEST(RunKestro, SaysWhatEachOutcomeMeans) {
+  const struct {
+    const char *name;
+    Verdict verdict;
+    std::string_view message;
+    int status;
+  } rows[] = {
+      {"unknown size option", verdictOf(RunFailure::sizeOption),
+       "argument error bye!", 1},
+      {"wrong argument count", verdictOf(RunFailure::argumentCount),
+       usageBanner, 1},
+      {"input not opened", verdictOf(RunFailure::inputUnopened),
+       "ERROR:cant open the file.\n", 2},
+      {"input close failed", verdictOf(RunFailure::inputUnclosed),
+       "ERROR:file close error.\n", 2},
+      {"loaded", verdictOf(loadOk), "", 0},
+      {"syntax error", verdictOf(loadSyntaxError),
+       "ERROR:syntax error in object file.\n", 2},
+      {"address out of range", verdictOf(loadRangeError),
+       "ERROR:rom address out of range.\n", 2},
+      {"read error", verdictOf(loadReadError), "ERROR:cant open the file.\n",
+       2},
+      {"written", verdictOf(WriteOutcome{}), "", 0},
+      {"rom.dat not opened", verdictOf({WriteFailure::open, "rom.dat"}),
+       "ERROR:cant open rom.dat.\n", 4},
+      {"code5.hex not opened", verdictOf({WriteFailure::open, "code5.hex"}),
+       "ERROR:cant open code5.hex.\n", 4},
+      {"rom.dat not written or closed",
+       verdictOf({WriteFailure::writeOrClose, "rom.dat"}),
+       "ERROR:file close error.\n", 4},
+      {"code0.hex not written or closed",
+       verdictOf({WriteFailure::writeOrClose, "code0.hex"}),
+       "ERROR:file close error.\n", 4},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string said = row.verdict.text;
+    if (row.verdict.file != nullptr) {
+      said.append(row.verdict.file).append(".\n");
+    }
+    EXPECT_EQ(said, row.message);
+    EXPECT_EQ(static_cast<int>(row.verdict.status), row.status);
   }
 }
 

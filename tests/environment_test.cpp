@@ -567,6 +567,49 @@ TEST(Environment, OutputWriteFailure) {
   }
 }
 
+// A message said once an output is opened comes out of the buffer standard
+// output was given at the start: the C library allocates nothing then (an
+// allocation that a small stack or a tight address space might not bear
+// after files changed). A lane that cannot be opened, a lane whose close
+// fails, and a run that writes everything.
+TEST(Environment, NoAllocationOnceAnOutputIsOpened) {
+  if (const char *reason = noPreloadReason()) {
+    GTEST_SKIP() << reason;
+  }
+  if (sanitized) {
+    GTEST_SKIP() << "AddressSanitizer's runtime owns malloc()";
+  }
+  const struct {
+    const char *name;
+    const char *fault; // VARIABLE=VALUE, or null
+    bool code3Folder;
+    int status;
+    const char *message;
+  } rows[] = {
+      {"code3.hex a folder", nullptr, true, 4, "ERROR:cant open code3.hex.\n"},
+      {"code5.hex's close failing", "KESTRO_FAIL_CLOSE_OF=code5.hex", false, 4,
+       "ERROR:file close error.\n"},
+      {"every output written", nullptr, false, 0, ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    dir.write("app.mot", workedExample);
+    if (row.code3Folder) {
+      std::filesystem::create_directory(dir.file("code3.hex"));
+    }
+    RunEnvironment environment = faultEnvironment("KESTRO_WATCH_ALLOCATION=1");
+    if (row.fault != nullptr) {
+      environment.variables.emplace_back(row.fault);
+    }
+    const RunResult run =
+        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"}, environment);
+    EXPECT_TRUE(exitedWith(run, row.status));
+    EXPECT_EQ(run.out, row.message);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // ulimit -v over a range. Below some limit the kernel or the C start-up
 // cannot even set up the process (a signal, or the dynamic loader's status
 // 127) and the tool has no say. From the first limit at which the tool's

@@ -10,6 +10,8 @@
 //   line on standard error says so if that descriptor was never closed.
 // - KESTRO_ZERO_WRITE_OF=NAME: every write() to the file NAME returns 0, no
 //   byte written and no error, as a device without room may answer.
+// - KESTRO_WATCH_ALLOCATION: the first malloc() after a file was created or
+//   emptied for writing (an output) writes a line on standard error.
 // open() and open64() are interposed apart: the build's 64-bit offsets
 // would make the first name the second.
 #undef _FILE_OFFSET_BITS
@@ -31,6 +33,9 @@ int failingWrites = -1;
 int writesSeen = 0;
 bool failingWritesOpen = false;
 int zeroWrites = -1;
+bool watchAllocation = false;
+bool outputOpened = false;
+bool allocationReported = false;
 
 template <class Function> Function real(const char *name) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -42,10 +47,13 @@ bool names(const char *variable, const char *path) {
   return name != nullptr && std::strcmp(path, name) == 0;
 }
 
-// Notes `fd` when it opened a file the test names.
-int noted(const char *path, int fd) {
+// Notes `fd` when it opened a file the test names or an output.
+int noted(const char *path, int flags, int fd) {
   if (fd < 0) {
     return fd;
+  }
+  if ((flags & O_CREAT) != 0) {
+    outputOpened = true;
   }
   if (names("KESTRO_FAIL_CLOSE_OF", path)) {
     failingDescriptor = fd;
@@ -59,6 +67,14 @@ int noted(const char *path, int fd) {
     zeroWrites = fd;
   }
   return fd;
+}
+
+// Before main: the watch chosen, and the real functions the interposers
+// call looked up (dlsym() may allocate).
+__attribute__((constructor)) void prepare() {
+  watchAllocation = std::getenv("KESTRO_WATCH_ALLOCATION") != nullptr;
+  static_cast<void>(::write(-1, nullptr, 0));
+  static_cast<void>(::close(-1));
 }
 
 __attribute__((destructor)) void reportLeftOpen() {
@@ -94,7 +110,7 @@ extern "C" int open(const char *path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  return noted(path, realOpen(path, flags, mode));
+  return noted(path, flags, realOpen(path, flags, mode));
 }
 
 // The C library names its parameters apart.
@@ -105,7 +121,7 @@ extern "C" int open64(const char *path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  return noted(path, realOpen(path, flags, mode));
+  return noted(path, flags, realOpen(path, flags, mode));
 }
 
 // The C library names its parameters apart.
@@ -139,4 +155,18 @@ extern "C" int close(int fd) {
     return -1;
   }
   return result;
+}
+
+// glibc's own allocator, which its malloc() is.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void *__libc_malloc(size_t size);
+
+extern "C" void *malloc(size_t size) {
+  if (watchAllocation && outputOpened && !allocationReported) {
+    allocationReported = true;
+    constexpr char message[] = "fault shim: malloc() after an output was "
+                               "opened\n";
+    static_cast<void>(::write(2, message, sizeof message - 1));
+  }
+  return __libc_malloc(size);
 }

@@ -78,12 +78,20 @@ for file in "${files[@]}"; do
 done
 same_as_run boot
 
-# Failed runs: a rejected input (status 2, nothing written), and an output
-# cut short by a file size limit (status 4, rom.dat written in part).
+# Failed runs: a rejected input (status 2, nothing written), data above the
+# ROM size (status 0, but no lane file holds it), and an output cut short by
+# a file size limit (status 4, rom.dat written in part).
 sleep 1.1 # a new input must be newer than the outputs at any time stamp granularity
 cp bad.s19 app.s19
 make KESTRO=bin/kestro >make.log 2>&1 && fail "make on a bad input succeeded"
 grep -q 'ERROR:syntax error in object file.' make.log || fail "no syntax error shown: $(cat make.log)"
+up_to_date_left app app.s19
+
+# Data above the ROM size, which kestro writes into rom.dat alone: the
+# word it starts in is named.
+{ printf 'S1055001AB5AA4\n' && cat "$example"; } >app.s19
+make KESTRO=bin/kestro >make.log 2>&1 && fail "make on data above the ROM size succeeded"
+grep -qx 'data at 0x5000, above the 16 KB ROM' make.log || fail "the data above the ROM size is not named: $(cat make.log)"
 up_to_date_left app app.s19
 
 cp "$example" app.s19

@@ -51,7 +51,7 @@ TEST(ReferenceLoaderTest, FixtureFilesLoadAlike) {
     ASSERT_FALSE(input.empty());
     const Loaded reference = loadFromFile(input, referenceLoad);
     EXPECT_EQ(reference.outcome, fixture.outcome);
-    EXPECT_TRUE(sameLoad(reference, loadFromFile(input, loadObjectFile)));
+    EXPECT_TRUE(sameLoad(reference, loadFromFile(input)));
   }
 }
 
@@ -204,7 +204,7 @@ TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
     ASSERT_GE(reference.outcome, 0);
     ASSERT_LE(reference.outcome, 2);
     ++outcomes[static_cast<std::size_t>(reference.outcome)];
-    ASSERT_TRUE(sameLoad(reference, loadFromFile(input, loadObjectFile)))
+    ASSERT_TRUE(sameLoad(reference, loadFromFile(input)))
         << "file, seed " << seed << ": " << printable(input);
     ASSERT_TRUE(sameLoad(reference, loadFromMemory(input)))
         << "memory stream, seed " << seed << ": " << printable(input);

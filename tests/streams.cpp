@@ -30,8 +30,8 @@ Loaded loadFromFile(std::string_view bytes, Loader loader) {
   }
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
-  result.outcome =
-      (loader != nullptr ? loader : loadObjectFile)(file, *result.rom);
+  result.outcome = loader != nullptr ? loader(file, *result.rom)
+                                     : loadObjectFile(file, *result.rom);
   std::fclose(file);
   return result;
 }

@@ -16,6 +16,18 @@ inline constexpr std::array<const char *, 9> outputNames{
     "rom.dat",   "code0.hex", "code1.hex", "code2.hex", "code3.hex",
     "code4.hex", "code5.hex", "code6.hex", "code7.hex"};
 
+// What a run with the wrong number of arguments prints.
+inline constexpr std::string_view usageBanner =
+    "\n"
+    "====================================\n"
+    "==== Generate ROM from S-Format to code0.hex code1.hex.... code7.hex\n"
+    "====================================\n"
+    "[Command Usage]\n"
+    "    kestro [filename] -x where x[KB] ROM ex1. -4 4KB(512x8) ex2. -16 "
+    "16KB(2Kx8)\n"
+    "\n"
+    "\n";
+
 // A fresh folder under the system temp folder, removed with its contents.
 struct ScratchDir {
   ScratchDir();

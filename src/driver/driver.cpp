@@ -26,9 +26,19 @@ constexpr char usageBanner[] =
     "\n"
     "\n";
 
-int fail(const char *message, int status) {
-  std::fputs(message, stdout);
-  return status;
+constexpr char cantOpenInput[] = "ERROR:cant open the file.\n";
+constexpr char closeError[] = "ERROR:file close error.\n";
+
+// Prints the verdict's message; returns its status. Puts only, not
+// printf(), whose own frame is large: a message may come after outputs
+// changed, where a small stack must still see the run through.
+ExitStatus say(const Verdict &verdict) {
+  std::fputs(verdict.text, stdout);
+  if (verdict.file != nullptr) {
+    std::fputs(verdict.file, stdout);
+    std::fputs(".\n", stdout);
+  }
+  return verdict.status;
 }
 
 // A write past the file size limit or into a pipe without a reader would
@@ -43,7 +53,47 @@ void ignoreWriteSignals() {
 
 } // namespace
 
-int runKestro(int argc, const char *const *argv) {
+Verdict verdictOf(RunFailure failure) {
+  switch (failure) {
+  case RunFailure::sizeOption:
+    return {"argument error bye!", nullptr, exitUsage};
+  case RunFailure::argumentCount:
+    return {usageBanner, nullptr, exitUsage};
+  case RunFailure::inputUnopened:
+    return {cantOpenInput, nullptr, exitInput};
+  case RunFailure::inputUnclosed:
+    return {closeError, nullptr, exitInput};
+  }
+  return {"", nullptr, exitSuccess};
+}
+
+Verdict verdictOf(LoadOutcome outcome) {
+  switch (outcome) {
+  case loadOk:
+    break;
+  case loadSyntaxError:
+    return {"ERROR:syntax error in object file.\n", nullptr, exitInput};
+  case loadRangeError:
+    return {"ERROR:rom address out of range.\n", nullptr, exitInput};
+  case loadReadError: // such as a directory given as input
+    return {cantOpenInput, nullptr, exitInput};
+  }
+  return {"", nullptr, exitSuccess};
+}
+
+Verdict verdictOf(const WriteOutcome &outcome) {
+  switch (outcome.failure) {
+  case WriteFailure::none:
+    break;
+  case WriteFailure::open:
+    return {"ERROR:cant open ", outcome.file, exitOutput};
+  case WriteFailure::writeOrClose:
+    return {closeError, nullptr, exitOutput};
+  }
+  return {"", nullptr, exitSuccess};
+}
+
+ExitStatus runKestro(int argc, const char *const *argv) {
   ignoreWriteSignals();
   // The size option is judged before the argument count, so a bad option
   // wins even among too many arguments.
@@ -51,11 +101,11 @@ int runKestro(int argc, const char *const *argv) {
   if (argc >= 3) {
     romSize = romSizeForOption(argv[2]);
     if (romSize == 0) {
-      return fail("argument error bye!", exitUsage);
+      return say(verdictOf(RunFailure::sizeOption));
     }
   }
   if (argc != 3) {
-    return fail(usageBanner, exitUsage);
+    return say(verdictOf(RunFailure::argumentCount));
   }
 
   // Static, so the run needs only a small stack; cleared here all the same,
@@ -66,26 +116,24 @@ int runKestro(int argc, const char *const *argv) {
 
   std::FILE *input = std::fopen(argv[1], "rb");
   if (input == nullptr) {
-    return fail("ERROR:cant open the file.\n", exitInput);
+    return say(verdictOf(RunFailure::inputUnopened));
   }
   // On a load failure the stream is left to process exit: nothing more is
   // done before the run ends.
-  switch (loadObjectFile(input, rom)) {
-  case loadOk:
-    break;
-  case loadSyntaxError:
-    return fail("ERROR:syntax error in object file.\n", exitInput);
-  case loadRangeError:
-    return fail("ERROR:rom address out of range.\n", exitInput);
-  default: // a read error, such as a directory given as input
-    return fail("ERROR:cant open the file.\n", exitInput);
+  const LoadOutcome loaded = loadObjectFile(input, rom);
+  if (loaded != loadOk) {
+    return say(verdictOf(loaded));
   }
   if (std::fclose(input) != 0) {
-    return fail("ERROR:file close error.\n", exitInput);
+    return say(verdictOf(RunFailure::inputUnclosed));
   }
 
-  if (!writeRomDat(rom) || !writeLaneFiles(rom, romSize)) {
-    return exitOutput;
+  WriteOutcome written = writeRomDat(rom);
+  if (written.failure == WriteFailure::none) {
+    written = writeLaneFiles(rom, romSize);
+  }
+  if (written.failure != WriteFailure::none) {
+    return say(verdictOf(written));
   }
   return exitSuccess;
 }

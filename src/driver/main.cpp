@@ -14,10 +14,10 @@ int main(int argc, char **argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   // Standard output's buffer given before any output file changes: made at
-  // the first message, the C library's allocation of it would be the run's
-  // deepest use of the stack, and a small stack would then end the run half
-  // way, after rom.dat was replaced. Each message ends the run, so holding
-  // it until the exit shows nothing else.
+  // the first message, the C library would allocate it after rom.dat was
+  // replaced, deep in the stack, where a small stack or a tight address
+  // space must not end the run half way. Each message ends the run, so
+  // holding it until the exit shows nothing else.
   static char messages[BUFSIZ];
   std::setvbuf(stdout, messages, _IOFBF, sizeof messages);
   return kestro::runKestro(argc, argv);

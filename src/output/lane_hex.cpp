@@ -12,7 +12,6 @@
 //         data bytes, modulo 256 (the standard Intel HEX checksum)
 #include "output/lane_hex.hpp"
 
-#include <cstdio>
 #include <cstring>
 
 #include "hex/hex.hpp"
@@ -32,6 +31,21 @@ constexpr std::size_t checksumOffset = dataOffset + 2 * laneRecordData;
 constexpr std::size_t laneRecords(std::uint32_t romSize) {
   return romSize / 4 / laneRecordData;
 }
+
+// "codeX.hex", the X the lane's digit: static, for the outcome to name.
+constexpr char laneNamePattern[] = "codeX.hex";
+using LaneFileName = std::array<char, sizeof laneNamePattern>;
+constexpr std::array<LaneFileName, laneCount> laneFileNames = [] {
+  std::array<LaneFileName, laneCount> names{};
+  for (std::size_t lane = 0; lane < names.size(); ++lane) {
+    auto &name = names[lane];
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      name[i] = laneNamePattern[i];
+    }
+    name[4] = static_cast<char>('0' + lane);
+  }
+  return names;
+}();
 
 // Each record's byte sum, from the spelling to the checksums.
 using LaneSums = std::array<unsigned, laneRecords(romImageBytes)>;
@@ -116,30 +130,22 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
   return size;
 }
 
-bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
-  // "codeX.hex": the X becomes the lane digit.
-  std::array<char, 80> filename{};
-  std::memcpy(filename.data(), "codeX.hex", sizeof "codeX.hex");
+WriteOutcome writeLaneFiles(const RomImage &rom, std::uint32_t romSize) {
   auto &work = scratchAs<LaneScratch>();
   // Every lane shares the framing: made once, then each lane's digits.
   const std::size_t size = frameLane(romSize, work.text);
   for (int lane = 0; lane < laneCount; ++lane) {
-    filename[4] = static_cast<char>('0' + lane);
+    const char *name = laneFileNames[static_cast<std::size_t>(lane)].data();
     fillLane(rom, romSize, lane, work.text, work.sums);
-    const int fd = openOutput(filename.data());
+    const int fd = openOutput(name);
     if (fd < 0) {
-      // Three puts, not printf(), whose own frame is large.
-      std::fputs("ERROR:cant open ", stdout);
-      std::fputs(filename.data(), stdout);
-      std::fputs(".\n", stdout);
-      return false;
+      return {WriteFailure::open, name};
     }
     if (!writeAndClose(fd, work.text.data(), size)) {
-      std::fputs("ERROR:file close error.\n", stdout);
-      return false;
+      return {WriteFailure::writeOrClose, name};
     }
   }
-  return true;
+  return {};
 }
 
 } // namespace kestro

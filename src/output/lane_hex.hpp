@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image/rom_image.hpp"
+#include "output/output_file.hpp"
 
 namespace kestro {
 
@@ -38,8 +39,8 @@ std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
                        LaneText &text);
 
 // Writes code0.hex to code7.hex in the current directory, each closed
-// before the next is opened. On the first failure prints its one message
-// and returns false; the files written before it stay.
-bool writeLaneFiles(const RomImage &rom, std::uint32_t romSize);
+// before the next is opened, up to the first failure; the files written
+// before it stay. Prints nothing.
+WriteOutcome writeLaneFiles(const RomImage &rom, std::uint32_t romSize);
 
 } // namespace kestro

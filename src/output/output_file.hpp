@@ -5,6 +5,20 @@
 
 namespace kestro {
 
+// How a writer's file failed; the driver says what each one means.
+enum class WriteFailure : unsigned char {
+  none,
+  open,         // the file could not be created or emptied
+  writeOrClose, // a byte did not reach the file, or the close failed
+};
+
+// What a writer came to: its first failure and the file it failed on (a
+// name with static storage). WriteOutcome{}: every file written.
+struct WriteOutcome {
+  WriteFailure failure = WriteFailure::none;
+  const char *file = nullptr;
+};
+
 // Opens `name` for writing in binary mode, creating it or emptying it, and
 // following links. Never waits: a FIFO without a reader fails to open
 // instead of stalling the run. Returns the descriptor, or -1 on failure.

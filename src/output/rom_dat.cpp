@@ -5,8 +5,6 @@
 // Uppercase digits, the lowest address first, 16384 lines, LF endings.
 #include "output/rom_dat.hpp"
 
-#include <cstdio>
-
 #include "hex/instruction_sets.hpp"
 #include "image/scratch.hpp"
 #include "output/output_file.hpp"
@@ -18,13 +16,12 @@ void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
   toolInstructionSet().spellWords(rom.data() + 4 * firstWord, words, out);
 }
 
-bool writeRomDat(const RomImage &rom) {
+WriteOutcome writeRomDat(const RomImage &rom) {
   // In the scratch buffer: the run needs only a small stack.
   auto &text = scratchAs<RomDatPiece>();
-  const int fd = openOutput("rom.dat");
+  const int fd = openOutput(romDatName);
   if (fd < 0) {
-    std::fputs("ERROR:cant open rom.dat.\n", stdout);
-    return false;
+    return {WriteFailure::open, romDatName};
   }
   bool written = true;
   for (std::size_t word = 0; written && word < romImageBytes / 4;
@@ -33,10 +30,9 @@ bool writeRomDat(const RomImage &rom) {
     written = writeAll(fd, text.data(), text.size());
   }
   if (!closeOutput(fd) || !written) {
-    std::fputs("ERROR:file close error.\n", stdout);
-    return false;
+    return {WriteFailure::writeOrClose, romDatName};
   }
-  return true;
+  return {};
 }
 
 } // namespace kestro

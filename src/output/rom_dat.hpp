@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "image/rom_image.hpp"
+#include "output/output_file.hpp"
 
 namespace kestro {
 
@@ -23,8 +24,9 @@ using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
 void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
                        std::size_t words, char *out);
 
-// Writes rom.dat in the current directory. On failure prints its one
-// message and returns false.
-bool writeRomDat(const RomImage &rom);
+inline constexpr char romDatName[] = "rom.dat";
+
+// Writes rom.dat in the current directory. Prints nothing.
+WriteOutcome writeRomDat(const RomImage &rom);
 
 } // namespace kestro

@@ -1,9 +1,7 @@
 #include "srec/piece_reader.hpp"
 
+#include <cstdlib>
 #include <cstring>
-
-#include "image/scratch.hpp"
-#include "srec/piece_rule.hpp"
 
 namespace kestro {
 namespace {
@@ -11,27 +9,21 @@ namespace {
 constexpr std::size_t bufferBytes(const ReadBlocks &blocks) {
   return blocks.alignment + loaderMaxPiece + blocks.block;
 }
-static_assert(bufferBytes(toolReadBlocks) <= scratchBytes);
-
-// Offset of the first line feed among text[from..to), or `to`.
-std::size_t lineFeedIn(const char *text, std::size_t from, std::size_t to) {
-  const void *newline = std::memchr(text + from, '\n', to - from);
-  return newline != nullptr ? static_cast<std::size_t>(
-                                  static_cast<const char *>(newline) - text)
-                            : to;
-}
 
 } // namespace
 
 PieceReader startReading(const ByteSource &source, const ReadBlocks &blocks) {
-  const std::size_t firstWindow =
+  if (!readBlocksFit(blocks)) {
+    std::abort();
+  }
+  const std::size_t firstInUse =
       blocks.alignment + loaderMaxPiece + blocks.firstBlock;
   // Page-aligned; only the first reads' part mapped in yet.
-  auto &buffer = scratchAs<std::array<char, scratchBytes>>(firstWindow);
+  auto &buffer = scratchAs<std::array<char, scratchBytes>>(firstInUse);
   return {source,
           blocks,
           buffer.data(),
-          firstWindow,
+          firstInUse,
           0,
           0,
           0,
@@ -45,26 +37,29 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
   std::size_t held = reader.end - reader.begin;
   // The first line feed among the first piece's bytes held so far.
   std::size_t lineFeed =
-      held < loaderMaxPiece ? lineFeedIn(buffer + reader.begin, 0, held) : held;
+      firstLineFeed(buffer + reader.begin, 0, pieceWindow(held));
   while (!reader.atEof && pieceLength(lineFeed, held, false) == 0) {
-    // Each read lands where its bytes have the offset within a page that
-    // they have in the input. A read that follows the bytes before it
-    // lands there already.
+    // The bytes held end where the read's first byte belongs: at a buffer
+    // offset equal to its input offset modulo the alignment, less than an
+    // alignment past `held`. Bytes that follow the read before them are
+    // there already.
     const std::size_t to =
-        held + (reader.streamOffset - held % alignment) % alignment;
+        held + (reader.nextOffsetModAlignment + alignment - held % alignment) %
+                   alignment;
     if (to != reader.end) {
       std::memmove(buffer + (to - held), buffer + reader.begin, held);
       reader.begin = to - held;
       reader.end = to;
     }
     if (reader.reads++ == reader.blocks.firstReads) {
-      const std::size_t fullWindow = bufferBytes(reader.blocks);
-      prefault(buffer + reader.window, fullWindow - reader.window);
-      reader.window = fullWindow;
+      const std::size_t all = bufferBytes(reader.blocks);
+      prefault(buffer + reader.inUse, all - reader.inUse);
+      reader.inUse = all;
     }
-    // Less than a piece held, now in the first page: the window has room.
+    // Less than a piece held, less than an alignment before it: the part
+    // in use has a block's room and more.
     const long got = reader.source.read(
-        reader.source.context, buffer + reader.end, reader.window - reader.end);
+        reader.source.context, buffer + reader.end, reader.inUse - reader.end);
     if (got < 0) {
       return false;
     }
@@ -72,17 +67,17 @@ bool nextPieces(PieceReader &reader, HeldPieces &pieces) {
       reader.atEof = true;
     }
     reader.end += static_cast<std::size_t>(got);
-    reader.streamOffset =
-        (reader.streamOffset + static_cast<std::size_t>(got)) % alignment;
+    reader.nextOffsetModAlignment =
+        (reader.nextOffsetModAlignment + static_cast<std::size_t>(got)) %
+        alignment;
     const std::size_t scanned = held;
     held = reader.end - reader.begin;
-    lineFeed = lineFeedIn(buffer + reader.begin, scanned,
-                          held < loaderMaxPiece ? held : loaderMaxPiece);
+    lineFeed = firstLineFeed(buffer + reader.begin, scanned, pieceWindow(held));
   }
   // At the end of the input every piece is decided; before it, those with
   // whole windows, or else the first one, by the line feed found above.
   const std::size_t whole = piecesWithWholeWindows(held);
-  pieces = {buffer + reader.begin,
+  pieces = {buffer + reader.begin, whole,
             reader.atEof ? held
             : whole > 0  ? whole
                          : 1,

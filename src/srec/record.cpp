@@ -1,7 +1,6 @@
 #include "srec/record.hpp"
 
 #include <cstdint>
-#include <cstring>
 
 #include "srec/piece_rule.hpp"
 
@@ -133,11 +132,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
 
 LineResult handlePiece(const char *piece, std::size_t window, RomImage &rom,
                        DecodeFunction decode, std::size_t &length) {
-  const void *newline = std::memchr(piece, '\n', window);
-  const std::size_t lineFeed =
-      newline != nullptr
-          ? static_cast<std::size_t>(static_cast<const char *>(newline) - piece)
-          : window;
+  const std::size_t lineFeed = firstLineFeed(piece, 0, window);
   // A window shorter than a piece is the input's end: the loops hand on
   // decided pieces only.
   length = pieceLength(lineFeed, window, true);

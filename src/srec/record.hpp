@@ -39,9 +39,10 @@ bool isHexString(std::string_view text);
 LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
                       DecodeFunction decode);
 
-// The piece that starts at `piece`, cut by the piece rule from its `window`
-// bytes (loaderMaxPiece, or fewer where the input ends), then handleLine().
-// Sets `length` to the piece's size.
+// The piece that starts at `piece`, cut by the piece rule from its window
+// of `window` bytes (loaderMaxPiece, or fewer where the input ends: the
+// pieceWindow() of the bytes left), then handleLine(). Sets `length` to the
+// piece's size.
 LineResult handlePiece(const char *piece, std::size_t window, RomImage &rom,
                        DecodeFunction decode, std::size_t &length);
 

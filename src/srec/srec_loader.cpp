@@ -11,21 +11,25 @@ namespace {
 
 const InstructionSet *lastSet = nullptr;
 
-int outcomeOf(LineResult result) {
+// The one mapping from the grammar's outcomes to the loader's.
+LoadOutcome outcomeOf(LineResult result) {
   switch (result) {
   case LineResult::syntaxError:
     return loadSyntaxError;
   case LineResult::rangeError:
     return loadRangeError;
-  default:
-    return loadOk;
+  case LineResult::next:
+  case LineResult::end:
+    break;
   }
+  return loadOk;
 }
 
 } // namespace
 
-int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const InstructionSet &set, const ReadBlocks &blocks) {
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
+                           const InstructionSet &set,
+                           const ReadBlocks &blocks) {
   lastSet = &set;
   PieceReader reader = startReading(source, blocks);
   for (;;) {
@@ -48,7 +52,7 @@ int loadFromSource(const ByteSource &source, RomImage &rom,
 
 const InstructionSet *lastLoadInstructionSet() { return lastSet; }
 
-int loadObjectFile(std::FILE *in, RomImage &rom) {
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom) {
   return loadFromSource(streamSource(in), rom);
 }
 

@@ -11,8 +11,9 @@
 
 namespace kestro {
 
-// Outcomes of loadObjectFile.
-enum LoadError : int {
+// What a load came to; the driver says what each one means. The first
+// three carry the numbers the loading rules give them.
+enum LoadOutcome : int {
   loadOk = 0,
   loadSyntaxError = 1,
   loadRangeError = 2,
@@ -22,9 +23,9 @@ enum LoadError : int {
 
 // Loads from `source` as loadObjectFile loads from a stream: the pieces the
 // reader with `blocks` hands on, through the parse loop of `set`.
-int loadFromSource(const ByteSource &source, RomImage &rom,
-                   const InstructionSet &set = toolInstructionSet(),
-                   const ReadBlocks &blocks = toolReadBlocks);
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
+                           const InstructionSet &set = toolInstructionSet(),
+                           const ReadBlocks &blocks = toolReadBlocks);
 
 // The instruction set of the last load; null before the first. For the
 // test that the tool loads with the one it chose.
@@ -34,6 +35,6 @@ const InstructionSet *lastLoadInstructionSet();
 // S9), the end of the file or the first error, storing data bytes of S1, S2
 // and S3 records into `rom`. Prints nothing and does not close `in`. Not
 // reentrant: its buffers are static.
-int loadObjectFile(std::FILE *in, RomImage &rom);
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom);
 
 } // namespace kestro

@@ -5,7 +5,9 @@
 # second does nothing, a touched input or tool runs kestro again, a deleted
 # lane comes back, and a failed run fails the build with kestro's message
 # and leaves none of the nine files behind. With srec_cat, a third ROM is
-# linked at 0x08000000 and made with BASE, which moves it down first.
+# linked at 0x08000000 and made with BASE, which moves it down first, and
+# the window's cases (data outside it, END, srec_cat's options, data meant
+# for rom.dat alone) run in a project of their own.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 # shellcheck source=/dev/null
@@ -184,9 +186,11 @@ fi
   grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
 done
 
-# BASE: data outside the moved window is kestro's range error, not dropped;
-# an input srec_cat cannot read fails before kestro. Neither leaves the
-# nine files nor the moved copy.
+# BASE: data outside the ROM's window fails the step before kestro, with
+# the addresses srec_cmp lists; an input srec_cat cannot read fails before
+# kestro. Neither leaves the nine files nor the moved copy.
+# said TEXT: the build log holds TEXT, which CMake may have broken across lines.
+said() { [[ $(tr -s ' \n' ' ' <"$scratch/build.log") == *"$1"* ]]; }
 # bare_fw: a failed BASE run left nothing in the ROM's folder.
 bare_fw() {
   none fw_rom
@@ -194,20 +198,127 @@ bare_fw() {
 }
 if [[ " ${roms[*]} " == *" fw_rom "* ]]; then
   linked 0x08010000 && build "BASE, data above the window" 1 fw_rom
-  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
-    fail "data above the BASE window: no kestro message"
+  said 'outside the 8 KB ROM from 0x08000000, which srec_cmp lists: (0x8010000 - ' ||
+    fail "data above the BASE window: no message naming it: $(cat "$scratch/build.log")"
   bare_fw "data above the BASE window"
   linked 0x07FFFFFC && build "BASE, data below the window" 1 fw_rom
-  grep -qx 'ERROR:rom address out of range\.' "$scratch/build.log" ||
-    fail "data below the BASE window: no kestro message"
+  said 'srec_cmp lists: 0x7fffffc - 0x7ffffff;' ||
+    fail "data below the BASE window: no message naming it: $(cat "$scratch/build.log")"
   bare_fw "data below the BASE window"
   linked 0x08000000 && build "BASE, the input repaired" 0 fw_rom
   complete fw_rom
   printf 'S3XX\n' >"$scratch/fw.s19"
   build "BASE, an input srec_cat rejects" 1 fw_rom
-  grep -q 'srec_cat could not move' "$scratch/build.log" ||
-    fail "an input srec_cat rejects: the build does not say srec_cat failed"
+  grep -q 'srec_cmp could not read' "$scratch/build.log" ||
+    fail "an input srec_cat rejects: the build does not say srecord failed"
   bare_fw "an input srec_cat rejects"
+fi
+
+# The window and srec_cat's options, one ROM per case in a project of its
+# own (the function is the same file in both modes: checked once). Each
+# case: its call's words after SIZE, its input, and the text its failed
+# build shows, or "ok" when it must succeed with srec_cat's image of the
+# window in rom.dat.
+if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
+  cases=$scratch/cases
+  mkdir "$cases" && cd "$cases" || exit 1
+  # records FILE KIND ADDRESS HEXBYTES...: one S-record line per
+  # HEXBYTES, with a right checksum, at ADDRESS and on.
+  records() {
+    local file=$1 kind=$2 address=$(($3)) bytes sum i width=$((($2 + 1) * 2))
+    shift 3
+    for bytes; do
+      local count=$((${#bytes} / 2 + width / 2 + 1)) line
+      line=$(printf '%02X%0*X%s' "$count" "$width" "$address" "$bytes")
+      sum=0
+      for ((i = 0; i < ${#line}; i += 2)); do sum=$((sum + 0x${line:i:2})); done
+      printf 'S%d%s%02X\n' "$kind" "$line" $((~sum & 0xFF)) >>"$file"
+      address=$((address + ${#bytes} / 2))
+    done
+  }
+  {
+    # Blink with two bytes at 0x3000: above an 8 KB ROM, in rom.dat.
+    srec_cat "$source/examples/blink.s19" -generate 0x3000 0x3002 -constant 0x5A -o high.s19 &&
+      # ColdFire-shaped: 9356 bytes at 0x20000500, past an 8 KB ROM at 0x20000000.
+      srec_cat "$source/examples/blink.s19" -fill 0xC3 0x100 0x258C -offset 0x20000400 -o cf.s19 &&
+      # Banked: pages 0x38 and 0x39, 16 KB each, in S2 records.
+      srec_cat "$source/examples/blink.s19" -fill 0x38 0 0x4000 -offset 0x388000 \
+        "$source/examples/blink.s19" -fill 0x39 0 0x4000 -offset 0x398000 \
+        -o bank.s19 -address-length=3 &&
+      # A wrong checksum in the first data record.
+      srec_cat "$source/examples/blink.s19" -offset 0x08000000 -o fw.s19 &&
+      sed '2s/..$/00/' fw.s19 >sum.s19 && ! cmp -s fw.s19 sum.s19 &&
+      # Records that overlap: the later one wins.
+      records overlap.s19 3 0x08000100 0102030405060708 && records overlap.s19 3 0x08000104 AABBCCDD
+  } 2>/dev/null || die "the inputs of the window cases cannot be made"
+  declare -A call=(
+    [high_plain]="8 INPUT high.s19"
+    [high_kept]="8 INPUT high.s19 ABOVE_SIZE_IN_ROM_DAT"
+    [cf_too_big]="8 INPUT cf.s19 BASE 0x20000000"
+    [cf_kept]="8 INPUT cf.s19 BASE 0x20000000 ABOVE_SIZE_IN_ROM_DAT"
+    [cf_cropped]="8 INPUT cf.s19 BASE 0x20000000 END 0x20002000"
+    [bank_whole]="16 INPUT bank.s19 BASE 0x388000"
+    [bank_page]="16 INPUT bank.s19 BASE 0x398000 END 0x39C000"
+    [spelt]="8 INPUT fw.s19 BASE 0x07FF0000"
+    [sum_plain]="8 INPUT sum.s19 BASE 0x08000000"
+    [sum_ignored]="8 INPUT sum.s19 BASE 0x08000000 SREC_CAT_OPTIONS -ignore-checksums"
+    [overlap_plain]="4 INPUT overlap.s19 BASE 0x08000000"
+    [overlap_multiple]="4 INPUT overlap.s19 BASE 0x08000000 SREC_CAT_OPTIONS -multiple -ignore-checksums"
+  )
+  declare -A want=(
+    [high_plain]="holds data from 0x3000 to 0x3001, at or above the 8 KB ROM size"
+    [high_kept]=ok
+    [cf_too_big]="outside the 8 KB ROM from 0x20000000, which srec_cmp lists: 0x20002000 - 0x2000298b;"
+    [cf_kept]=ok [cf_cropped]=ok
+    [bank_whole]="srec_cmp lists: 0x398000 - 0x39bfff;"
+    [bank_page]=ok
+    [spelt]="outside the 8 KB ROM from 0x07FF0000, which"
+    [sum_plain]="checksum mismatch" [sum_ignored]=ok
+    [overlap_plain]="multiple 0x08000104 values" [overlap_multiple]=ok
+  )
+  # The srec_cat image of each good case's window, as rom.dat has it.
+  declare -A image=(
+    [high_kept]="high.s19 -crop 0 0x10000"
+    [cf_kept]="cf.s19 -crop 0x20000000 0x20010000 -offset -0x20000000"
+    [cf_cropped]="cf.s19 -crop 0x20000000 0x20002000 -offset -0x20000000"
+    [bank_page]="bank.s19 -crop 0x398000 0x39C000 -offset -0x398000"
+    [sum_ignored]="sum.s19 -ignore-checksums -crop 0x08000000 0x08002000 -offset -0x08000000"
+    [overlap_multiple]="-multiple overlap.s19 -offset -0x08000000"
+  )
+  {
+    echo 'cmake_minimum_required(VERSION 3.20)'
+    echo 'project(kestro_windows LANGUAGES NONE)'
+    echo 'find_package(kestro REQUIRED)'
+    for name in "${!call[@]}"; do
+      read -r size rest <<<"${call[$name]}"
+      echo "kestro_add_rom($name SIZE $size ${rest/INPUT /INPUT $cases/} EXCLUDE_FROM_ALL)"
+    done
+  } >CMakeLists.txt
+  cmake -S . -B build -G "$generator" -DCMAKE_PREFIX_PATH="$scratch/prefix" >configure.log 2>&1 ||
+    die "the window cases do not configure: $(cat configure.log)"
+  for name in "${!call[@]}"; do
+    cmake --build build --target "$name" >"$name.log" 2>&1
+    status=$?
+    log=$(tr -s ' \n' ' ' <"$name.log")
+    if [[ ${want[$name]} == ok ]]; then
+      ((status == 0)) || {
+        fail "$name (${call[$name]}): build status $status: $(cat "$name.log")"
+        continue
+      }
+      read -ra spec <<<"${image[$name]}"
+      srec_cat "${spec[@]}" -fill 0 0 0x10000 -crop 0 0x10000 -o - -binary 2>/dev/null |
+        od -An -v -tx1 -w4 | tr -d ' ' | tr a-f A-F | cmp -s - "build/$name/rom.dat" ||
+        fail "$name: rom.dat differs from srec_cat's image of the window"
+      [[ $(ls "build/$name") == "$(printf '%s\n' "${outputs[@]}" | sort)" ]] ||
+        fail "$name: the folder holds $(ls "build/$name")"
+    else
+      ((status != 0)) || fail "$name (${call[$name]}): the build succeeds"
+      [[ $log == *"${want[$name]}"* ]] ||
+        fail "$name (${call[$name]}): the build does not say '${want[$name]}': $(cat "$name.log")"
+      [[ -z $(ls -A "build/$name" 2>/dev/null) ]] || fail "$name: left $(ls -A "build/$name")"
+    fi
+  done
+  cd "$scratch" || exit 1
 fi
 
 # Mistakes in BASE fail at configure time too.

@@ -2,14 +2,20 @@
 # Inputs kestro does not take as they are, made right by the commands the
 # README and the manual print: firmware linked above 64 KiB (a Cortex-M
 # program built here, a ColdFire S3 file, a banked HCS12X S2 file, a 68k
-# file), an Intel HEX and an ELF file, and a file with an S6 count line.
-# Every shell block of the two documents that names one of these inputs is
-# run as printed, command by command, and each kestro run in it is compared
-# byte for byte with srec_cat's own image of the input's window: rom.dat,
-# and each lane cut from that image by srec_cat -split. The README's make
+# file, a program of two 64 KB ROMs, a file with wrong checksums,
+# overlapping records and a wrong count line), an Intel HEX and an ELF
+# file, and a file with an S6 count line. Every shell block of the two
+# documents that names one of these inputs is run as printed, command by
+# command, and each kestro run in it is compared byte for byte with
+# srec_cat's own image of the input's window: rom.dat, and each lane cut
+# from that image by srec_cat -split. Run on an input of the same kind that
+# does not fit its window (a ColdFire file larger than its ROM, a Cortex-M
+# program that starts below it), each such block must fail, naming the
+# addresses outside, with no kestro run succeeding. The README's make
 # recipe for moved firmware runs with the Makefile above it; the claims the
 # text makes about each tool (objcopy moves every record, -crop drops what
-# lies outside the window, an empty pipe is a valid image) are tried too.
+# lies outside the window, srec_cat rejects what its options let through,
+# an empty pipe is a valid image) are tried too.
 # Run as root, it all runs once more as the user nobody, from a copy of the
 # files it reads.
 # Usage: relocation_test.sh SOURCE KESTRO
@@ -58,6 +64,26 @@ mkdir "$fixtures" && cd "$fixtures" || exit 1
     # One-byte records: 65536 of them, so the count line is an S6.
     bytes 65536 6 >big.bin && srec_cat big.bin -binary -o big.s19 -obs=1 2>/dev/null &&
     printf 'S9030000FC\n' >>big.s19 &&
+    # The same inputs grown out of their windows: the ColdFire data past
+    # its 8 KB ROM (to 0x2000298B), the Cortex-M program 256 bytes below
+    # its flash base.
+    bytes 9356 8 >cf-big.bin &&
+    objcopy -I binary -O srec --change-addresses 0x20000500 cf-big.bin cf-big.s19 &&
+    srec_cat fw-linked.s19 -offset -0x100 -o fw-below.s19 &&
+    arm-none-eabi-objcopy -I srec -O elf32-littlearm fw-below.s19 fw-below.elf &&
+    # 128 KB at 0x08000000, for two 64 KB ROMs.
+    bytes 131072 9 >large.bin && srec_cat large.bin -binary -offset 0x08000000 -o large.s19 &&
+    # The Cortex-M program with a wrong checksum (in its first data record),
+    # a record over its bytes 8 to 23 (the later bytes win) and a count
+    # line of one record.
+    sed '$d; 2s/..\(\r\{0,1\}\)$/00\1/' fw-linked.s19 >odd.s19 &&
+    bytes 16 10 >patch.bin &&
+    srec_cat patch.bin -binary -offset 0x08000008 -o - | grep '^S3' >>odd.s19 &&
+    printf 'S5030001FB\n' >>odd.s19 && tail -n 1 fw-linked.s19 >>odd.s19 &&
+    # srec_cat's image of the same: the count line out, the later bytes on top.
+    grep -v '^S5' odd.s19 >odd-reference.s19 &&
+    # 16 bytes at 0x0803F000, well off the flash base.
+    bytes 16 11 >edge.bin && srec_cat edge.bin -binary -offset 0x0803F000 -o edge.s19 &&
     # The example program as Intel HEX and as ELF.
     cp "$source/examples/blink.s19" blink.s19 &&
     srec_cat blink.s19 -o prog.hex -intel &&
@@ -66,16 +92,25 @@ mkdir "$fixtures" && cd "$fixtures" || exit 1
 grep -q '^S6' big.s19 || die "big.s19 has no S6 line"
 [[ $(sed -n 2p fw-linked.s19) == S315080000* ]] ||
   die "fw-linked.s19 does not start with S3 records at 0x08000000"
+[[ $(sed -n 2p odd.s19) != "$(sed -n 2p fw-linked.s19)" ]] || die "odd.s19 has no wrong checksum"
 
 # Each name a document's kestro run may read (the input or the file made
 # from it), with srec_cat's input for the same data and the address the
 # ROM's window starts at.
 declare -A oracle=([fw.elf]=fw-linked.s19 [fw0.s19]=fw-linked.s19 [cf.s19]=cf.s19
   [cf0.s19]=cf.s19 [bank.s19]=bank.s19 [m68k.s19]=m68k.s19 [big.s19]="big.bin -binary"
-  [prog.hex]=blink.s19 [prog.elf]=blink.s19 [prog.s19]=blink.s19)
+  [prog.hex]=blink.s19 [prog.elf]=blink.s19 [prog.s19]=blink.s19 [large.s19]=large.s19
+  [large0.s19]=large.s19 [large1.s19]=large.s19 [edge.s19]=edge.s19
+  [odd.s19]="-multiple odd-reference.s19 -ignore-checksums"
+  [odd0.s19]="-multiple odd-reference.s19 -ignore-checksums")
 declare -A base=([fw.elf]=0x08000000 [fw0.s19]=0x08000000 [cf.s19]=0x20000000
   [cf0.s19]=0x20000000 [bank.s19]=0x388000 [m68k.s19]=0x200000 [big.s19]=0
-  [prog.hex]=0 [prog.elf]=0 [prog.s19]=0)
+  [prog.hex]=0 [prog.elf]=0 [prog.s19]=0 [large.s19]=0x08000000 [large0.s19]=0x08000000
+  [large1.s19]=0x08010000 [edge.s19]=0x0803C000 [odd.s19]=0x08000000 [odd0.s19]=0x08000000)
+# An input of the same kind that its window cannot hold, in place of the
+# input: a block that names the input must fail on it, naming the
+# addresses outside.
+declare -A outgrown=([cf.s19]=cf-big.s19 [fw.elf]=fw-below.elf)
 
 # Before any recipe: kestro itself rejects every one of them.
 for input in fw-linked.s19:range cf.s19:range bank.s19:range m68k.s19:range big.s19:syntax \
@@ -93,10 +128,11 @@ done
 # same_as_window DIR NAME SIZE: the nine files in DIR are what kestro must
 # make of NAME's data, moved down by its base, for a SIZE KB ROM.
 same_as_window() {
-  local dir=$1 name=$2 rom=$(($3 * 1024)) low=$((${base[$2]})) length q
+  local dir=$1 name=$2 rom=$(($3 * 1024)) low=$((${base[$2]})) length q first=0
   local -a input
   read -ra input <<<"${oracle[$name]}"
-  input[0]=$fixtures/${input[0]}
+  [[ ${input[0]} != -* ]] || first=1
+  input[first]=$fixtures/${input[first]}
   srec_cat "${input[@]}" -crop "$low" $((low + 0x10000)) -offset -"$low" -fill 0 0 0x10000 \
     -o "$scratch/window.bin" -binary 2>/dev/null || {
     fail "srec_cat cannot cut the window of ${oracle[$name]}"
@@ -135,18 +171,26 @@ commands() {
 # run_block WHERE MISSING COMMAND...: runs the commands as a script of
 # their own, with bash's default options, in a fresh copy of the inputs,
 # and checks every kestro run among them. The script's status goes to
-# block_status. With MISSING, that input is removed first, and each run
-# of its data must fail: an empty input is a valid image, so a recipe
-# whose first step fails must not leave kestro an empty pipe.
+# block_status, its output to block_log. With MISSING, that input is
+# removed first (or, given as NAME=OTHER, replaced by the input OTHER),
+# and each run of its data must fail: an empty input is a valid image, so
+# a recipe whose first step fails must not leave kestro an empty pipe.
 run_block() {
-  local where=$1 missing=$2 dir command n=0 name candidate before first
+  local where=$1 missing=$2 dir command n=0 name candidate before first without
   local -a runs=()
   shift 2
   dir=$(mktemp -d "$scratch/block.XXXX") && cp -r "$fixtures/." "$dir/" || return
-  [[ -z $missing ]] || rm "$dir/$missing"
+  without="without $missing"
+  if [[ $missing == *=* ]]; then
+    without="on ${missing#*=} for ${missing%%=*}"
+    cp "$fixtures/${missing#*=}" "$dir/${missing%%=*}" && missing=${missing%%=*} || return
+  elif [[ -n $missing ]]; then
+    rm "$dir/$missing"
+  fi
   {
-    # After each kestro run its status and outputs are put aside.
-    echo 'kept() { status=$?; mkdir "$1"; echo "$status" >"$1/status"; mv rom.dat code?.hex "$1/" 2>/dev/null; return "$status"; }'
+    # After each kestro run its status and outputs (in the block's folder
+    # or in one the command made for them) are put aside.
+    echo 'kept() { status=$?; mkdir "$1"; echo "$status" >"$1/status"; local made; made=$(find . -path "./run*" -prune -o -name rom.dat -printf "%h\n" | head -n 1); [ -n "$made" ] && mv "$made"/rom.dat "$made"/code?.hex "$1/" 2>/dev/null; return "$status"; }'
     for command; do
       printf '%s\n' "$command"
       if [[ $command =~ (^|[[:space:]])kestro\ [^[:space:]]+\ -([0-9]+) ]]; then
@@ -158,6 +202,7 @@ run_block() {
   } >"$dir/block.sh"
   (cd "$dir" && BASH_ENV='' bash block.sh >"$dir/block.log" 2>&1)
   block_status=$?
+  block_log=$(<"$dir/block.log")
   for ((n = 1; n <= ${#runs[@]}; n++)); do
     # The input is the known name the command names first.
     command=${runs[n - 1]#* } name= first=${#command}
@@ -169,7 +214,7 @@ run_block() {
       fail "$where: kestro reads an input this test does not know: $command"
     elif [[ -n $missing ]]; then
       [[ ${oracle[$name]} != "${oracle[$missing]}" || $(cat "$dir/run$n/status") != 0 ]] ||
-        fail "$where: succeeds without $missing: $command"
+        fail "$where: succeeds $without: $command"
     elif [[ $(cat "$dir/run$n/status" 2>/dev/null) != 0 ]]; then
       fail "$where: kestro did not succeed in: $command"$'\n'"$(cat "$dir/block.log")"
     else
@@ -198,6 +243,11 @@ for document in "$readme" "$manual"; do
         fail "${document##*/}: the block ends in status $block_status:"$'\n'"$(printf '%s\n' "${block[@]}")"
       for name in "${inputs[@]}"; do
         run_block "${document##*/}" "$name" "${block[@]}"
+        [[ -n ${outgrown[$name]-} ]] || continue
+        run_block "${document##*/}" "$name=${outgrown[$name]}" "${block[@]}"
+        ((block_status != 0)) && [[ $block_log == *"Left only:"* ]] ||
+          fail "${document##*/}: on ${outgrown[$name]} for $name, the block does not fail naming the data outside: status $block_status:"$'\n'"$block_log"
+        echo "${document##*/} ${outgrown[$name]}" >>"$scratch/converted"
       done
     fi
     block=()
@@ -205,9 +255,10 @@ for document in "$readme" "$manual"; do
 done
 
 # Each case keeps its recipe in the documents.
-for want in "README.md fw.elf" "README.md prog.hex" "README.md prog.s19" "kestro.1 fw.elf" \
-  "kestro.1 cf.s19" "kestro.1 bank.s19" "kestro.1 m68k.s19" "kestro.1 big.s19" \
-  "kestro.1 prog.hex" "kestro.1 prog.s19"; do
+for want in "README.md fw.elf" "README.md fw-below.elf" "README.md prog.hex" "README.md prog.s19" \
+  "kestro.1 fw.elf" "kestro.1 fw-below.elf" "kestro.1 cf.s19" "kestro.1 cf-big.s19" \
+  "kestro.1 bank.s19" "kestro.1 m68k.s19" "kestro.1 big.s19" "kestro.1 large0.s19" "kestro.1 large1.s19" \
+  "kestro.1 odd.s19" "kestro.1 prog.hex" "kestro.1 prog.s19"; do
   grep -qxF "$want" "$scratch/converted" 2>/dev/null || fail "${want% *} has no block that converts ${want#* }"
 done
 
@@ -248,6 +299,21 @@ claim "srec_cat -crop drops data outside the window without a word" 0 "" \
   'srec_cat grown.s19 -crop 0x08000000 0x08004000 -offset -0x08000000 -o moved.s19 2>&1 &&
    kestro moved.s19 -16'
 same_as_window "$claim_dir" fw.elf 16
+# The window of data well off the flash base, chosen as the manual says.
+claim "srec_info shows where the data lies" 0 "Data:   0803F000 - 0803F00F" \
+  'srec_info edge.s19 2>/dev/null | grep "^Data:"'
+claim "the window of data at 0x0803F000 starts at 0x0803C000 for a 16 KB ROM" 0 "" \
+  'srec_cmp edge.s19 edge.s19 -crop 0x0803C000 0x08040000 -v 2>/dev/null &&
+   srec_cat edge.s19 -offset -0x0803C000 -o moved.s19 && kestro moved.s19 -16'
+same_as_window "$claim_dir" edge.s19 16
+# What srec_cat rejects in odd.s19 unless told otherwise: each of its
+# three faults alone.
+claim "srec_cat rejects a wrong checksum without -ignore-checksums" 1 "" \
+  'sed "/^S5/d" odd.s19 | srec_cat -multiple - -o out.s19'
+claim "srec_cat rejects overlapping records without -multiple" 1 "" \
+  'sed "/^S5/d" odd.s19 | srec_cat - -ignore-checksums -o out.s19'
+claim "srec_cat rejects a wrong count line" 1 "" \
+  'srec_cat -multiple odd.s19 -ignore-checksums -o out.s19'
 claim "an empty input is a valid image of zeros" 0 "" ': >empty.s19 && kestro empty.s19 -4'
 [[ $(sort -u "$claim_dir/rom.dat") == 00000000 ]] || fail "the empty input's rom.dat is not all zero"
 claim "an S6 line after the end record is ignored" 0 "" \
@@ -271,7 +337,8 @@ if [[ -n $version ]] && printf '4.3\n%s\n' "$version" | sort -V -C; then
   arm-none-eabi-objcopy -I srec -O elf32-littlearm "$fixtures/grown.s19" fw.elf ||
     die "the grown fw.elf cannot be made"
   make >make.log 2>&1 && fail "make succeeded on a program grown past its window"
-  grep -qxF "$range" make.log || fail "make does not show kestro's message: $(cat make.log)"
+  grep -q '^Left only: *0x8010000 - 0x80100ff$' make.log ||
+    fail "make does not name the data outside the window: $(cat make.log)"
   make -q fw/rom.dat && fail "after the failed run make takes fw/rom.dat as up to date"
   cp "$fixtures/fw.elf" fw.elf
   make >make.log 2>&1 || fail "make failed after the ELF file came back: $(cat make.log)"
