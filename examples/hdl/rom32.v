@@ -30,7 +30,7 @@ module kestro_rom32 #(
     input  wire [ADDR_BITS-1:0] addr,  // word address: the byte address >> 2
     output reg  [31:0]          data
 );
-  reg [31:0] mem[0:(1<<ADDR_BITS)-1];
+  (* rom_style = "block" *) reg [31:0] mem[0:(1<<ADDR_BITS)-1];
   initial $readmemh(INIT_FILE, mem);
 
   wire [31:0] word = mem[addr];

@@ -30,10 +30,10 @@ module kestro_rom_lanes #(
     output reg  [31:0]          data
 );
   localparam DEPTH = 1 << ADDR_BITS;
-  reg [7:0] lane0[0:DEPTH-1];  // addresses 4i
-  reg [7:0] lane1[0:DEPTH-1];  // addresses 4i + 1
-  reg [7:0] lane2[0:DEPTH-1];  // addresses 4i + 2
-  reg [7:0] lane3[0:DEPTH-1];  // addresses 4i + 3
+  (* rom_style = "block" *) reg [7:0] lane0[0:DEPTH-1];  // addresses 4i
+  (* rom_style = "block" *) reg [7:0] lane1[0:DEPTH-1];  // addresses 4i + 1
+  (* rom_style = "block" *) reg [7:0] lane2[0:DEPTH-1];  // addresses 4i + 2
+  (* rom_style = "block" *) reg [7:0] lane3[0:DEPTH-1];  // addresses 4i + 3
   initial begin
     $readmemh(LANE0, lane0);
     $readmemh(LANE1, lane1);

@@ -1,12 +1,13 @@
 // Self-checking testbench of a ROM netlist that check.sh had Yosys make
-// (module rom: kestro_rom32 or kestro_rom_lanes mapped onto iCE40 block
-// RAM), run with Yosys's simulation models of the iCE40 cells. It reads
-// every word of the ROM and compares it with image.mem, the program's bytes
-// made by srec_cat (one byte a line), in the byte order the netlist was
-// made with.
+// (module rom: kestro_rom32 or kestro_rom_lanes mapped onto an FPGA's block
+// RAM), run with simulation models of the family's cells. It reads every
+// word of the ROM and compares it with image.mem, the program's bytes made
+// by srec_cat (one byte a line), in the byte order the netlist was made
+// with. NAME, which netlist it is, goes into its verdict.
 module tb_netlist;
   parameter ADDR_BITS = 10;
   parameter LITTLE_ENDIAN = 0;
+  parameter NAME = "rom";
   localparam WORDS = 1 << ADDR_BITS;
 
   reg clk = 0;
@@ -32,8 +33,8 @@ module tb_netlist;
         if (errors <= 10) $display("FAIL at word %0d: %h, want %h", w, data, want);
       end
     end
-    if (errors != 0) $fatal(1, "tb_netlist: %0d words wrong", errors);
-    $display("tb_netlist: PASS, %0d words", WORDS);
+    if (errors != 0) $fatal(1, "tb_netlist %0s: %0d words wrong", NAME, errors);
+    $display("tb_netlist %0s: PASS, %0d words", NAME, WORDS);
     $finish;
   end
 endmodule
