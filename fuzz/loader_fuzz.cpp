@@ -317,9 +317,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.position = 0;
   plan.errorAt = errorAt;
   const auto variants = kestro::instructionSets();
-  const int outcome =
-      kestro::loadFromSource({readByPlan, &plan, offset}, planned,
-                             variants[header[3] % variants.size()].load, blocks);
+  const int outcome = kestro::loadFromSource(
+      {readByPlan, &plan, offset}, planned,
+      variants[header[3] % variants.size()].load, blocks);
   if (outcome < 0 || outcome > 3) {
     fail("outcome outside 0..3");
   }
@@ -327,13 +327,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // The tool's own reads, through its stream source, with the fault.
   placeAt(file, offset);
   fault = {fileno(file), offset, errorAt, interruptEvery, 0};
-  const int wholeOutcome = kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load);
+  const int wholeOutcome =
+      kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load);
   fault = {};
 
   Unbuffered input{data, size, 0, errorAt, &plan, 0, false};
   std::FILE *cookie = openUnbuffered(input);
-  const int unbufferedOutcome = kestro::loadObjectFile(cookie, unbuffered,
-                             kestro::toolInstructionSet().load);
+  const int unbufferedOutcome = kestro::loadObjectFile(
+      cookie, unbuffered, kestro::toolInstructionSet().load);
   std::fclose(cookie);
 
   if (outcome != expected) {
