@@ -305,8 +305,8 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
         fail "$name (${call[$name]}): build status $status: $(cat "$name.log")"
         continue
       }
-      read -ra spec <<<"${image[$name]}"
-      srec_cat "${spec[@]}" -fill 0 0 0x10000 -crop 0 0x10000 -o - -binary 2>/dev/null |
+      read -ra window <<<"${image[$name]}"
+      srec_cat "${window[@]}" -fill 0 0 0x10000 -crop 0 0x10000 -o - -binary 2>/dev/null |
         od -An -v -tx1 -w4 | tr -d ' ' | tr a-f A-F | cmp -s - "build/$name/rom.dat" ||
         fail "$name: rom.dat differs from srec_cat's image of the window"
       [[ $(ls "build/$name") == "$(printf '%s\n' "${outputs[@]}" | sort)" ]] ||
