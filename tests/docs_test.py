@@ -39,20 +39,27 @@ copy, side by side. So that nothing is installed onto the machine:
   /usr stands for /usr in the manual's examples and whose usr/bin follows
   usr/local/bin in PATH (without a package, the /usr/local install stands
   in for it, as the manual allows).
+A `ctest` whose every test has passed earlier in the same copy (the label
+runs of CONTRIBUTING.md, after the Quick start's test command) says so
+and does not run them again, so each test runs once per user. Each block
+runs in a process group of its own, ended whole at its timeout, when it
+ends and when this test is ended (SIGTERM).
 A block that needs a tool this machine lacks is skipped and says so.
 
 The Quick start runs from a fresh copy also in the other order and without
 GoogleTest (hidden by a toolchain file given through the environment): its
 second line fails and says what to install, then its first line builds and
 converts the example, then, with GoogleTest back, the second line builds and
-runs the tests. The suite that line runs skips this test (exit 77), which is
-also what this test does when nested.
+runs the tests. That line leaves this test out (label proof), as it leaves
+out the rest of the whole proof; run nested, by the README's command of the
+whole proof, this test skips (exit 77), as those do (outer_only.sh).
 """
 import concurrent.futures
 import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -88,6 +95,17 @@ NOT_OWNED = re.compile(r"/dev/(stdout|stderr|fd/)|-o +/dev/")
 # Shell functions in front of every block (see the module's doc).
 PRELUDE = r'''
 sudo() { DESTDIR=$DOCS_DESTDIR "$@"; }
+ctest() {
+  local listed
+  listed=$(command ctest "$@" -N | awk '/^Test project / { sub(/^Test project /, ""); project = $0 }
+    /^ *Test +#[0-9]+: / { sub(/^ *Test +#[0-9]+: /, ""); print project ": " $0 }') || return
+  if [[ -n $listed ]] && ! grep -qvxF -f "$DOCS_PASSED" <<<"$listed"; then
+    echo "doc-test: the $(wc -l <<<"$listed") tests of: ctest $*: passed earlier in this copy"
+    return 0
+  fi
+  command ctest "$@" || return
+  printf '%s\n' "$listed" >>"$DOCS_PASSED"
+}
 apt-get() {
   if [[ ${1-} != install ]]; then command apt-get --simulate "$@"; return; fi
   shift
@@ -101,6 +119,23 @@ apt-get() {
 CONSOLE_PRELUDE = 'ls() { command ls -C "$@"; }\n'
 STARTED = time.monotonic()
 PRINTING = threading.Lock()
+# The process groups of the blocks running now, ended when this test is.
+GROUPS = set()
+GROUPS_LOCK = threading.Lock()
+
+
+def end_group(group):
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def on_terminate(number, _frame):
+    with GROUPS_LOCK:
+        for group in GROUPS:
+            end_group(group)
+    sys.exit(128 + number)
 
 
 def progress(text):
@@ -245,7 +280,9 @@ class Run:
                                                        os.environ.get("PATH", "/usr/bin:/bin")),
             "HOME": self.home, "LC_ALL": "C.UTF-8", "COLUMNS": "80", "TERM": "dumb",
             "DOCS_DESTDIR": self.destdir, "DOCS_PACKAGE_ROOT": self.package_root, NESTED: "1",
+            "DOCS_PASSED": os.path.join(self.top, "passed-tests"),
         }
+        open(self.env["DOCS_PASSED"], "w").close()
         for name in ("OMP_NUM_THREADS", "TMPDIR"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
@@ -270,13 +307,26 @@ class Run:
         if self.user is not None:
             command = ["setpriv", "--reuid", self.user, "--regid",
                        str(pwd.getpwnam(self.user).pw_gid), "--clear-groups", "--"] + command
-        try:
-            done = subprocess.run(command, cwd=self.tree, env=self.env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  timeout=timeout)
-        except subprocess.TimeoutExpired as expired:
-            return 124, (expired.output or b"").decode(errors="replace") + "\n(timed out)"
-        return done.returncode, done.stdout.decode(errors="replace")
+        # A process group of its own, ended whole: a program the block left
+        # running would hold the pipe, and this test, open.
+        with subprocess.Popen(command, cwd=self.tree, env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              start_new_session=True) as child:
+            with GROUPS_LOCK:
+                GROUPS.add(child.pid)
+            try:
+                output, _ = child.communicate(timeout=timeout)
+                status = child.returncode
+            except subprocess.TimeoutExpired:
+                end_group(child.pid)
+                output, _ = child.communicate()
+                output += b"\n(timed out)"
+                status = 124
+            finally:
+                end_group(child.pid)
+                with GROUPS_LOCK:
+                    GROUPS.discard(child.pid)
+        return status, output.decode(errors="replace")
 
     def read_fixtures(self, source):
         """A shell function that makes each fixture: docs_fixture NAME."""
@@ -398,8 +448,8 @@ def quick_start_orders(run, blocks):
     """The Quick start's lines without GoogleTest, then with it."""
     quick = [block for block in blocks
              if block.document == "README.md" and block.section == "Quick start"]
-    if len(quick) != 1 or len(quick[0].commands) != 2:
-        run.failures.append("README.md: the Quick start is not one block of two commands")
+    if not quick or len(quick[0].commands) != 2:
+        run.failures.append("README.md: the Quick start's first block is not two commands")
         return
     tool_only, tests = [command for command, _ in quick[0].commands]
     hide = os.path.join(run.top, "hide-gtest.cmake")
@@ -464,6 +514,7 @@ def main(argv):
                 progress("%s: skipped: needs %s, which is not installed" % (block.where(), need))
                 block.skip = "needs " + need
 
+    signal.signal(signal.SIGTERM, on_terminate)
     scratch = tempfile.mkdtemp(prefix="kestro-docs-")
     os.chmod(scratch, 0o755)
     try:
