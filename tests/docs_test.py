@@ -39,9 +39,11 @@ copy, side by side. So that nothing is installed onto the machine:
   /usr stands for /usr in the manual's examples and whose usr/bin follows
   usr/local/bin in PATH (without a package, the /usr/local install stands
   in for it, as the manual allows).
-A `ctest` whose every test has passed earlier in the same copy (the label
-runs of CONTRIBUTING.md, after the Quick start's test command) says so
-and does not run them again, so each test runs once per user. Each block
+A `ctest` whose every test has passed earlier as the same user, in the
+same build folder of its copy of the tree (the label runs of CONTRIBUTING.md
+after the Quick start's test command, and that command in the other
+order, which waits for the first run's) says so and does not run them
+again: each test runs once per user. Each block
 runs in a process group of its own, ended whole at its timeout, when it
 ends and when this test is ended (SIGTERM).
 A block that needs a tool this machine lacks is skipped and says so.
@@ -97,10 +99,14 @@ PRELUDE = r'''
 sudo() { DESTDIR=$DOCS_DESTDIR "$@"; }
 ctest() {
   local listed
-  listed=$(command ctest "$@" -N | awk '/^Test project / { sub(/^Test project /, ""); project = $0 }
+  listed=$(command ctest "$@" -N | awk -v tree="$DOCS_TREE/" '
+    /^Test project / {
+      project = substr($0, 14)
+      if (index(project, tree) == 1) project = substr(project, length(tree) + 1)
+    }
     /^ *Test +#[0-9]+: / { sub(/^ *Test +#[0-9]+: /, ""); print project ": " $0 }') || return
   if [[ -n $listed ]] && ! grep -qvxF -f "$DOCS_PASSED" <<<"$listed"; then
-    echo "doc-test: the $(wc -l <<<"$listed") tests of: ctest $*: passed earlier in this copy"
+    echo "doc-test: the $(wc -l <<<"$listed") tests of: ctest $*: passed earlier as this user"
     return 0
   fi
   command ctest "$@" || return
@@ -259,7 +265,7 @@ def missing_need(block):
 class Run:
     """One sequence of blocks in a copy of the tree, as one user."""
 
-    def __init__(self, name, source, scratch, user, extra_env=None):
+    def __init__(self, name, source, scratch, user, passed=None):
         self.name, self.user = name, user
         self.top = os.path.join(scratch, name)
         self.tree = os.path.join(self.top, "tree")
@@ -270,6 +276,12 @@ class Run:
         for folder in (self.tree, self.destdir, self.package_root, self.home, self.logs):
             os.makedirs(folder)
         copy_tree(source, self.tree)
+        # The tests that passed as this user, in this copy or one before it.
+        self.passed = passed or os.path.join(self.top, "passed-tests")
+        if not passed:
+            open(self.passed, "w").close()
+        # Set once this run's Quick start block has ended.
+        self.quick_start_done = threading.Event()
         if user is not None:
             entry = pwd.getpwnam(user)
             for folder, subfolders, files in os.walk(self.top):
@@ -280,13 +292,11 @@ class Run:
                                                        os.environ.get("PATH", "/usr/bin:/bin")),
             "HOME": self.home, "LC_ALL": "C.UTF-8", "COLUMNS": "80", "TERM": "dumb",
             "DOCS_DESTDIR": self.destdir, "DOCS_PACKAGE_ROOT": self.package_root, NESTED: "1",
-            "DOCS_PASSED": os.path.join(self.top, "passed-tests"),
+            "DOCS_PASSED": self.passed, "DOCS_TREE": self.tree,
         }
-        open(self.env["DOCS_PASSED"], "w").close()
         for name in ("OMP_NUM_THREADS", "TMPDIR"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        self.env.update(extra_env or {})
         self.counter = 0
         self.failures = []
         self.ran = {}
@@ -410,6 +420,13 @@ class Run:
 
 def run_sequence(run, blocks):
     """All blocks in order, each reported as it ends."""
+    try:
+        run_blocks(run, blocks)
+    finally:
+        run.quick_start_done.set()
+
+
+def run_blocks(run, blocks):
     manual = [block for block in blocks if block.document.endswith(".1")]
     for block in blocks:
         if block.document.endswith(".1"):
@@ -424,6 +441,8 @@ def run_sequence(run, blocks):
             status, text = run.run_script_block(block)
         if status:
             run.failures.append("%s (%s):\n%s" % (block.where(), run.label(), text))
+        if block.document == "README.md" and block.section == "Quick start":
+            run.quick_start_done.set()
         progress("%s as %s: %s, %.0f s" % (block.where(), run.label(),
                                            "FAILED" if status else "ran",
                                            time.monotonic() - began))
@@ -444,8 +463,9 @@ def run_sequence(run, blocks):
                     time.monotonic() - began))
 
 
-def quick_start_orders(run, blocks):
-    """The Quick start's lines without GoogleTest, then with it."""
+def quick_start_orders(run, blocks, before):
+    """The Quick start's lines without GoogleTest, then with it, the tests
+    once the run BEFORE, of the same user, has run its Quick start."""
     quick = [block for block in blocks
              if block.document == "README.md" and block.section == "Quick start"]
     if not quick or len(quick[0].commands) != 2:
@@ -461,6 +481,8 @@ def quick_start_orders(run, blocks):
              ("the first line after it", "1", tool_only, True),
              ("the second line with GoogleTest back", None, tests, True)]
     for what, hidden, command, must_pass in steps:
+        if not hidden:
+            before.quick_start_done.wait()
         began = time.monotonic()
         run.env["CMAKE_TOOLCHAIN_FILE"] = hide
         if hidden:
@@ -527,13 +549,13 @@ def main(argv):
             users = [None, "nobody"]
         runs = [Run("as-" + (user or ("root" if os.geteuid() == 0 else "user")), source,
                     scratch, user) for user in users]
-        orders = Run("quick-start-orders", source, scratch, None)
+        orders = Run("quick-start-orders", source, scratch, None, runs[0].passed)
         progress("%d blocks to run as %s, side by side, and the Quick start in the other order"
                  % (sum(1 for block in blocks if not block.skip),
                     " and as ".join(run.label() for run in runs)))
         with concurrent.futures.ThreadPoolExecutor(len(runs) + 1) as pool:
             done = [pool.submit(run_sequence, run, blocks) for run in runs]
-            done.append(pool.submit(quick_start_orders, orders, blocks))
+            done.append(pool.submit(quick_start_orders, orders, blocks, runs[0]))
             for each in done:
                 each.result()
         failures = [failure for run in runs + [orders] for failure in run.failures]
