@@ -125,9 +125,12 @@ apt-get() {
 CONSOLE_PRELUDE = 'ls() { command ls -C "$@"; }\n'
 STARTED = time.monotonic()
 PRINTING = threading.Lock()
-# The process groups of the blocks running now, ended when this test is.
+# The process groups of the blocks running now, ended when this test is;
+# once it is, no block starts.
 GROUPS = set()
 GROUPS_LOCK = threading.Lock()
+STOPPING = threading.Event()
+RUNS = []
 
 
 def end_group(group):
@@ -138,6 +141,9 @@ def end_group(group):
 
 
 def on_terminate(number, _frame):
+    STOPPING.set()
+    for run in RUNS:
+        run.quick_start_done.set()
     with GROUPS_LOCK:
         for group in GROUPS:
             end_group(group)
@@ -309,6 +315,8 @@ class Run:
 
     def shell(self, script, timeout=1800):
         """Runs a bash script in the tree; returns (status, output)."""
+        if STOPPING.is_set():
+            return 143, "(not run: the test was ended)"
         self.counter += 1
         path = os.path.join(self.logs, "%03d.sh" % self.counter)
         with open(path, "w") as handle:
@@ -324,6 +332,8 @@ class Run:
                               start_new_session=True) as child:
             with GROUPS_LOCK:
                 GROUPS.add(child.pid)
+                if STOPPING.is_set():
+                    end_group(child.pid)
             try:
                 output, _ = child.communicate(timeout=timeout)
                 status = child.returncode
@@ -429,6 +439,8 @@ def run_sequence(run, blocks):
 def run_blocks(run, blocks):
     manual = [block for block in blocks if block.document.endswith(".1")]
     for block in blocks:
+        if STOPPING.is_set():
+            return
         if block.document.endswith(".1"):
             continue
         if block.skip:
@@ -451,7 +463,7 @@ def run_blocks(run, blocks):
     for block in manual:
         if not block.skip:
             commands += block.commands
-    if commands:
+    if commands and not STOPPING.is_set():
         began = time.monotonic()
         root = run.package_root_or_install()
         ok, text = run.run_console(
@@ -483,6 +495,8 @@ def quick_start_orders(run, blocks, before):
     for what, hidden, command, must_pass in steps:
         if not hidden:
             before.quick_start_done.wait()
+        if STOPPING.is_set():
+            return
         began = time.monotonic()
         run.env["CMAKE_TOOLCHAIN_FILE"] = hide
         if hidden:
@@ -550,6 +564,7 @@ def main(argv):
         runs = [Run("as-" + (user or ("root" if os.geteuid() == 0 else "user")), source,
                     scratch, user) for user in users]
         orders = Run("quick-start-orders", source, scratch, None, runs[0].passed)
+        RUNS.extend(runs)
         progress("%d blocks to run as %s, side by side, and the Quick start in the other order"
                  % (sum(1 for block in blocks if not block.skip),
                     " and as ".join(run.label() for run in runs)))
