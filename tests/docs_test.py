@@ -41,11 +41,11 @@ copy, side by side. So that nothing is installed onto the machine:
   in for it, as the manual allows).
 A `ctest` whose every test has passed earlier as the same user, in the
 same build folder of its copy of the tree (the label runs of CONTRIBUTING.md
-after the Quick start's test command, and that command in the other
-order, which waits for the first run's) says so and does not run them
-again: each test runs once per user. Each block
-runs in a process group of its own, ended whole at its timeout, when it
-ends and when this test is ended (SIGTERM).
+after the Quick start's test command, and that command in the other order,
+which waits for the first run's), says so and does not run them again:
+each test runs once per user. Each block runs in a process group of its
+own, ended whole at its timeout, when it ends and when this test is ended
+(SIGTERM), after which no block starts.
 A block that needs a tool this machine lacks is skipped and says so.
 
 The Quick start runs from a fresh copy also in the other order and without
