@@ -31,8 +31,15 @@ fi
 ((status != 0 && status != 77)) || fail "status $status for a run that never ended"
 grep -q 'still running after' "$scratch/out" || fail "no word of the time limit: $(cat "$scratch/out")"
 ((took < limit)) || fail "the test took $took s, not less than its limit of $limit s"
+# A process sent KILL ends within moments, and may stay a zombie for a
+# while until it is reaped.
+alive() { [[ -e /proc/$1 && $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
 while read -r pid; do
-  if kill -0 "$pid" 2>/dev/null; then
+  for _ in {1..20}; do
+    alive "$pid" || break
+    sleep 0.05
+  done
+  if alive "$pid"; then
     kill -KILL "$pid"
     fail "the hanging kestro (process $pid) outlived its test"
   fi
