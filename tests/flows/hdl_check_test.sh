@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# How examples/hdl/check.sh fails, without the tools it drives: stand-ins
+# on PATH for the ones a case never gets to, and for node and npm a fake
+# whose behaviour the case sets (FAKE_NODE, FAKE_NPM). Each case gives the
+# exit status and the texts the output must and must not hold.
+# Usage: hdl_check_test.sh CHECK_SH KESTRO
+set -uo pipefail
+check=$1 kestro=$2
+unset KESTRO_HDL_NPM KESTRO_HDL_JOBS
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin" "$work/real-node"
+# Never reached by any case: they fail before, or fake the step.
+for tool in iverilog vvp srec_cat; do
+  printf '#!/bin/sh\nexit 0\n' | tee "$work/real-node/$tool" >"$work/bin/$tool"
+done
+chmod +x "$work/real-node"/*
+# node: --share DIR makes an empty cell library; as Yosys it does what
+# FAKE_NODE says: kill (itself, by SIGKILL, as a Yosys killed mid-run),
+# or an exit status. npm: ci makes node_modules and counts its runs in
+# $work/npm.runs, or fails as FAKE_NPM says.
+cat >"$work/bin/node" <<'FAKE'
+#!/usr/bin/env bash
+if [[ $2 == --share ]]; then
+  mkdir -p "$3" && : >"$3/cells_sim.v"
+  exit 0
+fi
+echo "fake Yosys: $FAKE_NODE"
+case $FAKE_NODE in
+kill) kill -KILL $$ ;;
+*) exit "$FAKE_NODE" ;;
+esac
+FAKE
+cat >"$work/bin/npm" <<'FAKE'
+#!/usr/bin/env bash
+echo run >>"$FAKE_RUNS"
+[[ ${FAKE_NPM:-} != offline ]] || {
+  echo "npm error code ENOTCACHED"
+  exit 1
+}
+[[ ${FAKE_NPM:-} != broken ]] || {
+  echo "npm error code EINTEGRITY"
+  exit 1
+}
+mkdir -p node_modules
+FAKE
+chmod +x "$work/bin"/*
+
+failures=0
+bin=$work/bin
+# expect STATUS MUST MUST_NOT -- ENV... -- ARGS...: runs check.sh ARGS with
+# ENV and the stand-ins of $bin first on PATH; MUST and MUST_NOT are extended
+# regular expressions ("" for none).
+expect() {
+  local want=$1 must=$2 must_not=$3 env=() out status
+  shift 3
+  [[ $1 == -- ]] && shift
+  while [[ $1 != -- ]]; do
+    env+=("$1")
+    shift
+  done
+  shift
+  out=$(cd "$work" && env PATH="$bin:$PATH" FAKE_RUNS="$work/npm.runs" "${env[@]}" \
+    bash "$check" "$@" 2>&1)
+  status=$?
+  if ((status != want)) || { [[ -n $must ]] && ! grep -qE -- "$must" <<<"$out"; } ||
+    { [[ -n $must_not ]] && grep -qE -- "$must_not" <<<"$out"; }; then
+    echo "FAIL: check.sh $*: status $status, want $want; must hold /$must/, not /$must_not/:"
+    echo "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok: check.sh $* (${env[*]}): status $status"
+  fi
+}
+
+modes='verilog, vhdl, verilator, synth, ice40, ecp5, xilinx, gowin or nexus'
+# Usage errors: the usage, naming every mode, and status 2.
+expect 2 "^usage: check.sh MODE \[KESTRO\]$" "FAIL" -- --
+expect 2 "unknown mode: FOO\$" "" -- -- FOO
+expect 2 "MODE: $modes\$" "" -- -- FOO
+expect 2 "unknown arguments: FOO BAR\$" "FAIL" -- -- verilog "$kestro" FOO BAR
+# A kestro that fails: the command as run and its status in the summary.
+expect 1 "^verilog: FAIL: /bin/false /[^ ]*/examples/blink.s19 -4 ended with status 1\$" "" -- -- verilog /bin/false
+# A Yosys that dies or fails: said so, with the signal or the status, and
+# never taken for a netlist of other cells.
+expect 1 "^ecp5 rom_lanes 64 KB words.s19: Yosys was killed by signal KILL \(status 137\)\$" \
+  "not the cells listed|PASS" -- FAKE_NODE=kill -- ecp5 "$kestro"
+expect 1 "^gowin: FAIL: node .* was killed by signal KILL \(status 137\)\$" "" -- FAKE_NODE=kill -- gowin "$kestro"
+expect 1 "^xilinx rom_lanes 64 KB words.s19: Yosys ended with status 3\$" "not the cells listed|PASS" \
+  -- FAKE_NODE=3 -- xilinx "$kestro"
+# npm that can get the package from nowhere: a skip that names it, without
+# npm's own error and without a FAIL; npm failing otherwise is a failure.
+expect 77 "^skipped: @yowasp/yosys [0-9.]+ is not installed, and npm can get it neither from its cache nor from the registry" \
+  "npm error|FAIL" -- FAKE_NPM=offline -- nexus "$kestro"
+expect 1 "EINTEGRITY" "skipped" -- FAKE_NPM=broken -- nexus "$kestro"
+# The same with the real npm, offline and with an empty cache.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  bin=$work/real-node
+  expect 77 "^skipped: @yowasp/yosys [0-9.]+ is not installed, and npm can get it neither from its cache nor from the registry \(ENOTCACHED\)\$" \
+    "npm error|FAIL" -- npm_config_offline=true npm_config_cache="$work/empty-cache" -- ecp5 "$kestro"
+  bin=$work/bin
+else
+  echo "not run: the offline case with the real npm (node or npm is not installed)"
+fi
+
+# One install for every run that names the same folder, again after a
+# change of the lock (a stale mark of another lock in it).
+rm -f "$work/npm.runs"
+for family in ecp5 gowin; do
+  expect 1 "Yosys ended with status 1" "" -- FAKE_NODE=1 KESTRO_HDL_NPM=npm -- $family "$kestro"
+done
+echo "{}" >"$work/npm/package-lock.json"
+expect 1 "Yosys ended with status 1" "" -- FAKE_NODE=1 KESTRO_HDL_NPM="$work/npm" -- nexus "$kestro"
+runs=$(wc -l <"$work/npm.runs")
+if ((runs != 2)); then
+  echo "FAIL: npm ran $runs times for three runs and one change of the lock, want 2"
+  failures=$((failures + 1))
+fi
+
+if ((failures)); then
+  echo "FAIL: $failures cases"
+  exit 1
+fi
+echo "PASS"
