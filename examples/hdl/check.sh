@@ -42,7 +42,9 @@
 #   nexus; KESTRO defaults to kestro on PATH
 # Environment of the family modes: KESTRO_HDL_NPM=DIR keeps the installed
 # package in DIR between runs, installed again only when package-lock.json
-# or yosys.mjs changes (by default it goes into the scratch folder);
+# or yosys.mjs changes (by default it goes into the scratch folder), and
+# the netlists Yosys made: one of the same script, input files and Yosys
+# is taken from there, not made again, and checked and read as a new one;
 # KESTRO_HDL_JOBS, the syntheses run at once.
 # Each mode ends with one line: "MODE: PASS, ..." or "MODE: FAIL", with the
 # first command that failed and how it ended.
@@ -348,7 +350,7 @@ seconds() { printf '%d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
 # Icarus. Prints a line with the cells, and tb_netlist's verdict.
 netlist() {
   local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" set cell count capacity=0 start
-  local status listed="" found synthesis="" simulation=""
+  local status listed="" found synthesis="" simulation="" script kept keeping
   set="-set ADDR_BITS ${size_bits[$kb]} -set LITTLE_ENDIAN ${order[$model]}"
   [[ $model != rom32 ]] || set+=" -set INIT_FILE \"rom${kb}k.dat\""
   for cell in "${@:6}"; do
@@ -365,16 +367,38 @@ netlist() {
     }
   fi
   cd "$2/$kb" || return 1
-  start=$(microseconds)
-  quiet node "$yosys" -p "read_verilog $model.v; chparam $set kestro_$model;
+  script="read_verilog $model.v; chparam $set kestro_$model;
     ${family_synth[$family]} -top kestro_$model; rename kestro_$model rom;
-    tee -q -o stat_$model.json stat -json; write_verilog -noattr netlist_$model.v" || {
-    status=$?
-    echo "$name: Yosys $(how $status)"
-    return 1
-  }
-  synthesis=$(($(microseconds) - start))
-  echo "synthesis $synthesis" >>"$work/times"
+    tee -q -o stat_$model.json stat -json; write_verilog -noattr netlist_$model.v"
+  # Yosys gives the same netlist for the same script, files and Yosys: a
+  # kept install keeps the netlists too, under a hash of all of them.
+  if [[ -n $keep ]]; then
+    kept=$npm_dir/netlists/$(cat <(echo "$script") "$npm_dir/package-lock.json" "$npm_dir/yosys.mjs" \
+      "$model.v" rom.dat "rom${kb}k.dat" lane?.mem | sha256sum | cut -d ' ' -f 1)
+  fi
+  if [[ -n $keep && -e $kept/stat.json ]]; then
+    cp "$kept/netlist.v" "netlist_$model.v"
+    cp "$kept/stat.json" "stat_$model.json"
+    echo "kept 0" >>"$work/times"
+    synthesis="the netlist of an earlier run of the same inputs"
+  else
+    start=$(microseconds)
+    quiet node "$yosys" -p "$script" || {
+      status=$?
+      echo "$name: Yosys $(how $status)"
+      return 1
+    }
+    synthesis=$(($(microseconds) - start))
+    echo "synthesis $synthesis" >>"$work/times"
+    synthesis="Yosys $(seconds $synthesis)"
+    if [[ -n $keep ]]; then
+      mkdir -p "$npm_dir/netlists"
+      keeping=$(mktemp -d "$npm_dir/netlists/new.XXXXXX")
+      cp "netlist_$model.v" "$keeping/netlist.v"
+      cp "stat_$model.json" "$keeping/stat.json"
+      mv -T "$keeping" "$kept" 2>/dev/null || rm -rf "$keeping"
+    fi
+  fi
   # The cells by type of the one module, from stat's JSON.
   found=$(awk '/"num_cells_by_type"/ { inside = 1; next }
     inside && /}/ { exit }
@@ -400,7 +424,7 @@ netlist() {
     echo "simulation $simulation" >>"$work/times"
     simulation=", every word read in $(seconds $simulation)"
   fi
-  echo "$name: $found${listed:+, as listed}; Yosys $(seconds $synthesis)$simulation"
+  echo "$name: $found${listed:+, as listed}; $synthesis$simulation"
   cat "tb_$model.out" 2>/dev/null || true
 }
 
@@ -510,6 +534,7 @@ synth)
 ecp5 | xilinx | gowin | nexus)
   family=$mode
   start=$(microseconds)
+  keep=$npm_dir
   npm_dir=${npm_dir:-$work/npm}
   yosys=$npm_dir/yosys.mjs
   install_yosys
@@ -552,9 +577,9 @@ ecp5 | xilinx | gowin | nexus)
   awk -v jobs="$(<"$work/jobs")" -v wall=$(($(microseconds) - start)) -v family="$family" '
     { time[$1] += $2; count[$1]++ }
     END {
-      printf "%s: Yosys %.1f s for %d netlists, Icarus %.1f s for %d, %.1f s in all with %d jobs at once\n",
-        family, time["synthesis"] / 1e6, count["synthesis"], time["simulation"] / 1e6, count["simulation"],
-        wall / 1e6, jobs
+      printf "%s: Yosys %.1f s for %d netlists (%d more kept from earlier runs), Icarus %.1f s for %d, %.1f s in all with %d jobs at once\n",
+        family, time["synthesis"] / 1e6, count["synthesis"], count["kept"], time["simulation"] / 1e6,
+        count["simulation"], wall / 1e6, jobs
     }' "$work/times"
   echo "$family: PASS, the cells of both models at every ROM size as listed, every word read at 4 and 64 KB"
   ;;

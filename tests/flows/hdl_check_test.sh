@@ -11,14 +11,28 @@ unset KESTRO_HDL_NPM KESTRO_HDL_JOBS
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/real-node"
-# Never reached by any case: they fail before, or fake the step.
-for tool in iverilog vvp srec_cat; do
+# Never reached by any case, or a step that the case fakes: srec_cat
+# copies its input to its output.
+for tool in iverilog vvp; do
   printf '#!/bin/sh\nexit 0\n' | tee "$work/real-node/$tool" >"$work/bin/$tool"
 done
-chmod +x "$work/real-node"/*
+cat >"$work/bin/srec_cat" <<'FAKE'
+#!/usr/bin/env bash
+out=-
+for ((i = 1; i < $#; i++)); do [[ ${!i} != -o ]] || { j=$((i + 1)); out=${!j}; }; done
+if [[ $out == - ]]; then cat "$1"; else cp "$1" "$out"; fi
+FAKE
+cp "$work/bin/srec_cat" "$work/real-node/"
+chmod +x "$work/real-node"/* "$work/bin/srec_cat"
+# A kestro whose outputs differ from the real one's.
+cat >"$work/bin/other-kestro" <<FAKE
+#!/usr/bin/env bash
+"$kestro" "\$@" && sed -i '1s/^./F/' rom.dat code0.hex
+FAKE
 # node: --share DIR makes an empty cell library; as Yosys it does what
 # FAKE_NODE says: kill (itself, by SIGKILL, as a Yosys killed mid-run),
-# or an exit status. npm: ci makes node_modules and counts its runs in
+# cells (writes a netlist and the statistics of one cell, FAKE=1, and
+# counts its runs in $work/yosys.runs), or an exit status. npm: ci makes node_modules and counts its runs in
 # $work/npm.runs, or fails as FAKE_NPM says.
 cat >"$work/bin/node" <<'FAKE'
 #!/usr/bin/env bash
@@ -29,6 +43,12 @@ fi
 echo "fake Yosys: $FAKE_NODE"
 case $FAKE_NODE in
 kill) kill -KILL $$ ;;
+cells)
+  [[ $3 =~ (stat_[a-z0-9_]+\.json).*(netlist_[a-z0-9_]+\.v) ]] || exit 9
+  printf '"num_cells_by_type": {\n"FAKE": 1\n}\n' >"${BASH_REMATCH[1]}"
+  echo "module rom; endmodule" >"${BASH_REMATCH[2]}"
+  echo run >>"${FAKE_RUNS%/*}/yosys.runs"
+  ;;
 *) exit "$FAKE_NODE" ;;
 esac
 FAKE
@@ -117,6 +137,30 @@ if ((runs != 2)); then
   echo "FAIL: npm ran $runs times for three runs and one change of the lock, want 2"
   failures=$((failures + 1))
 fi
+
+# A netlist of other cells: both lists named. The netlists Yosys made are
+# kept with the install, taken again for the same inputs (and checked
+# again), made again when kestro's outputs differ.
+# yosys_runs WANT WHEN: fails the test unless Yosys ran WANT times so far.
+yosys_runs() {
+  local runs
+  touch "$work/yosys.runs"
+  runs=$(wc -l <"$work/yosys.runs")
+  ((runs == $1)) || {
+    echo "FAIL: Yosys ran $runs times $2, want $1"
+    failures=$((failures + 1))
+  }
+}
+netlists=$(grep -cE '^rom(32|_lanes) ' <(sed -n '/^family_cells\[ecp5\]=/,/"$/p' "$check"))
+netlists=$((netlists + 4))
+cells='^ecp5 rom32 32 KB words.s19: FAKE=1, not the cells listed: DP16KD=15 L6MUX21=32 LUT4=128 PFUMX=64 TRELLIS_FF=2$'
+expect 1 "$cells" "PASS" -- FAKE_NODE=cells -- ecp5 "$kestro"
+yosys_runs "$netlists" "for the $netlists netlists of one run"
+expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
+expect 1 "the netlist of an earlier run of the same inputs" "Yosys [0-9]" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
+yosys_runs $((2 * netlists)) "for two runs of the same inputs"
+expect 1 "$cells" "earlier run" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$work/bin/other-kestro"
+yosys_runs $((3 * netlists)) "once more for another kestro's outputs"
 
 if ((failures)); then
   echo "FAIL: $failures cases"
