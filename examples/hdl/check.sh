@@ -144,14 +144,18 @@ run_kestro() {
 # Yosys writes its command history into HOME: the scratch folder takes it.
 yosys() { HOME=$work command yosys "$@"; }
 
-# Runs a command with its output kept in a log, shown only if it fails.
+# Runs a command with its output kept in a log, shown only if it fails:
+# its end, where the error is (the log of a synthesis runs to thousands of
+# lines). The failure is noted as what=WHAT names it, or as the command.
 quiet() {
-  local log status
+  local log status lines
   log=$(mktemp "$work/log.XXXXXX")
   "$@" >"$log" 2>&1 || {
     status=$?
-    cat "$log"
-    note_failure "$*" $status
+    lines=$(wc -l <"$log")
+    ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
+    tail -n 40 "$log"
+    note_failure "${what:-$*}" $status
     return $status
   }
 }
@@ -383,7 +387,7 @@ netlist() {
     synthesis="the netlist of an earlier run of the same inputs"
   else
     start=$(microseconds)
-    quiet node "$yosys" -p "$script" || {
+    what="$name: Yosys" quiet node "$yosys" -p "$script" || {
       status=$?
       echo "$name: Yosys $(how $status)"
       return 1

@@ -106,7 +106,8 @@ expect 1 "^verilog: FAIL: /bin/false /[^ ]*/examples/blink.s19 -4 ended with sta
 # never taken for a netlist of other cells.
 expect 1 "^ecp5 rom_lanes 64 KB words.s19: Yosys was killed by signal KILL \(status 137\)\$" \
   "not the cells listed|PASS" -- FAKE_NODE=kill -- ecp5 "$kestro"
-expect 1 "^gowin: FAIL: node .* was killed by signal KILL \(status 137\)\$" "" -- FAKE_NODE=kill -- gowin "$kestro"
+expect 1 "^gowin: FAIL: gowin rom(32|_lanes) [0-9]+ KB (words|blink).s19: Yosys was killed by signal KILL \(status 137\)\$" \
+  "" -- FAKE_NODE=kill -- gowin "$kestro"
 expect 1 "^xilinx rom_lanes 64 KB words.s19: Yosys ended with status 3\$" "not the cells listed|PASS" \
   -- FAKE_NODE=3 -- xilinx "$kestro"
 # npm that can get the package from nowhere: a skip that names it, without
