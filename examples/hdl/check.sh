@@ -458,12 +458,14 @@ in_parallel() {
     done
     pending=(${left[@]+"${left[@]}"})
   }
+  : >"$work/job.lines"
   while IFS= read -r line; do
     n=$((n + 1))
+    echo "$line" >>"$work/job.lines"
     {
       i=0
       (eval "$line") >"$work/job$n.out" 2>&1 || i=$?
-      echo "$i" >"$work/job$n.status"
+      echo "$i" >"$work/job$n.ending" && mv "$work/job$n.ending" "$work/job$n.status"
     } &
     pending+=("$n")
     while (($(jobs -rp | wc -l) >= limit)); do
@@ -472,8 +474,18 @@ in_parallel() {
     done
   done
   while ((${#pending[@]})); do
-    wait -n || { wait; }
+    wait -n || true
     show_ended
+    # A job that ended without its status (killed): a failure, not a wait.
+    [[ -z $(jobs -rp) ]] || continue
+    show_ended
+    if ((${#pending[@]})); then
+      for i in "${pending[@]}"; do
+        cat "$work/job$i.out"
+        echo "killed before its end: $(sed -n "${i}p" "$work/job.lines")"
+      done
+      return 1
+    fi
   done
   return $status
 }
