@@ -407,6 +407,11 @@ netlist() {
   found=$(awk '/"num_cells_by_type"/ { inside = 1; next }
     inside && /}/ { exit }
     inside { gsub(/[",:]/, " "); print $1 "=" $2 }' "stat_$model.json" | sort | paste -sd ' ')
+  if [[ -z $found ]]; then
+    echo "$name: no cells in Yosys's statistics (stat_$model.json)"
+    note_failure "$name: the cells" 1
+    return 1
+  fi
   if [[ -n $listed && $found != "$listed" ]]; then
     echo "$name: $found, not the cells listed: $listed"
     note_failure "$name: the cells" 1
