@@ -123,12 +123,13 @@ how() {
     echo "ended with status $1"
   fi
 }
-# note_failure COMMAND STATUS: keeps "COMMAND ... how it ended" unless a
-# failure was noted before; a long command (a Yosys script) cut short.
+# note_failure COMMAND [STATUS]: keeps "COMMAND ... how it ended" (or what
+# failed, without a status) unless a failure was noted before; a long
+# command (a Yosys script) cut short.
 note_failure() {
   local command=${1//$'\n'/ }
   ((${#command} <= 200)) || command="${command:0:200} ..."
-  [[ -e $work/failed ]] || echo "$command $(how "$2")" >"$work/failed"
+  [[ -e $work/failed ]] || echo "$command${2:+ $(how "$2")}" >"$work/failed"
 }
 cd "$work"
 
@@ -409,12 +410,12 @@ netlist() {
     inside { gsub(/[",:]/, " "); print $1 "=" $2 }' "stat_$model.json" | sort | paste -sd ' ')
   if [[ -z $found ]]; then
     echo "$name: no cells in Yosys's statistics (stat_$model.json)"
-    note_failure "$name: the cells" 1
+    note_failure "$name: no cells in Yosys's statistics"
     return 1
   fi
   if [[ -n $listed && $found != "$listed" ]]; then
     echo "$name: $found, not the cells listed: $listed"
-    note_failure "$name: the cells" 1
+    note_failure "$name: not the cells listed"
     return 1
   fi
   if (($5)); then

@@ -32,7 +32,8 @@ FAKE
 # node: --share DIR makes an empty cell library; as Yosys it does what
 # FAKE_NODE says: kill (itself, by SIGKILL, as a Yosys killed mid-run),
 # cells (writes a netlist and the statistics of one cell, FAKE=1, and
-# counts its runs in $work/yosys.runs), or an exit status. npm: ci makes node_modules and counts its runs in
+# counts its runs in $work/yosys.runs), none (the same with no cells in
+# the statistics), or an exit status. npm: ci makes node_modules and counts its runs in
 # $work/npm.runs, or fails as FAKE_NPM says.
 cat >"$work/bin/node" <<'FAKE'
 #!/usr/bin/env bash
@@ -43,9 +44,13 @@ fi
 echo "fake Yosys: $FAKE_NODE"
 case $FAKE_NODE in
 kill) kill -KILL $$ ;;
-cells)
+cells | none)
   [[ $3 =~ (stat_[a-z0-9_]+\.json).*(netlist_[a-z0-9_]+\.v) ]] || exit 9
-  printf '"num_cells_by_type": {\n"FAKE": 1\n}\n' >"${BASH_REMATCH[1]}"
+  if [[ $FAKE_NODE == none ]]; then
+    echo "{}" >"${BASH_REMATCH[1]}"
+  else
+    printf '"num_cells_by_type": {\n"FAKE": 1\n}\n' >"${BASH_REMATCH[1]}"
+  fi
   echo "module rom; endmodule" >"${BASH_REMATCH[2]}"
   echo run >>"${FAKE_RUNS%/*}/yosys.runs"
   ;;
@@ -156,12 +161,15 @@ netlists=$(grep -cE '^rom(32|_lanes) ' <(sed -n '/^family_cells\[ecp5\]=/,/"$/p'
 netlists=$((netlists + 4))
 cells='^ecp5 rom32 32 KB words.s19: FAKE=1, not the cells listed: DP16KD=15 L6MUX21=32 LUT4=128 PFUMX=64 TRELLIS_FF=2$'
 expect 1 "$cells" "PASS" -- FAKE_NODE=cells -- ecp5 "$kestro"
-yosys_runs "$netlists" "for the $netlists netlists of one run"
+expect 1 "^ecp5: FAIL: ecp5 rom(32|_lanes) [0-9]+ KB (words|blink).s19: not the cells listed\$" "" \
+  -- FAKE_NODE=cells KESTRO_HDL_JOBS=1 -- ecp5 "$kestro"
+expect 1 "^gowin rom32 4 KB blink.s19: no cells in Yosys's statistics" "PASS" -- FAKE_NODE=none -- gowin "$kestro"
+yosys_runs $((3 * netlists)) "for the $netlists netlists of three runs"
 expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
 expect 1 "the netlist of an earlier run of the same inputs" "Yosys [0-9]" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
-yosys_runs $((2 * netlists)) "for two runs of the same inputs"
+yosys_runs $((4 * netlists)) "for two more runs of the same inputs"
 expect 1 "$cells" "earlier run" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$work/bin/other-kestro"
-yosys_runs $((3 * netlists)) "once more for another kestro's outputs"
+yosys_runs $((5 * netlists)) "once more for another kestro's outputs"
 
 if ((failures)); then
   echo "FAIL: $failures cases"
