@@ -440,13 +440,14 @@ netlist() {
 
 # in_parallel: runs each line of standard input as a command, several at
 # once, and shows the output of each as a whole when it ends; fails if any
-# of them failed. A synthesis holds a few hundred MB under Node.js: a job
-# a core, and one per GiB of available memory (KESTRO_HDL_JOBS overrides).
+# of them failed. A synthesis holds a few hundred MB under Node.js, and the
+# families' checks may run side by side: a job a core, and one per 2 GiB
+# of available memory (KESTRO_HDL_JOBS overrides).
 in_parallel() {
   local n=0 line status=0 cores memory limit i
   local -a pending=()
   cores=$(nproc)
-  memory=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 1)
+  memory=$(awk '/^MemAvailable:/ {print int($2 / 2097152)}' /proc/meminfo 2>/dev/null || echo 1)
   limit=$((cores < memory ? cores : memory))
   limit=${KESTRO_HDL_JOBS:-$((limit < 1 ? 1 : limit))}
   echo "$limit" >"$work/jobs"
