@@ -62,7 +62,7 @@ TEST(ParsePiece, WhiteSpaceAndFieldDigitsWithinThePiece) {
       // Bytes of 0x80 and above and NUL are no white space.
       {"\xa0S1040000AB00", PieceOutcome::syntaxError, {}},
       {"\x85 S1040000AB00", PieceOutcome::syntaxError, {}},
-      {std::string_view("\0 S1040000AB00", 15), PieceOutcome::syntaxError, {}},
+      {std::string_view("\0 S1040000AB00", 14), PieceOutcome::syntaxError, {}},
       // Count and address: every hexadecimal digit, either case.
       {"S1040123AB00", PieceOutcome::next, {{0x0123, 0xAB}}},
       {"S1044567AB00", PieceOutcome::next, {{0x4567, 0xAB}}},
