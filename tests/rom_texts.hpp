@@ -16,7 +16,7 @@ namespace kestro::test {
 inline constexpr std::size_t romDatBytes = romImageBytes / 4 * romDatLineBytes;
 
 // The whole image spelt by the tool's instruction set, as writeRomDat
-// writes it piece by piece.
+// writes it part by part.
 std::string romDatText(const RomImage &rom);
 
 // The 16384 lines "%02X%02X%02X%02X\n" of the image's words.

@@ -12,15 +12,15 @@ namespace kestro {
 
 WriteOutcome writeRomDat(const RomImage &rom, const Spelling &spell) {
   // In the scratch buffer: the run needs only a small stack.
-  auto &text = scratchAs<RomDatPiece>();
+  auto &text = scratchAs<RomDatPart>();
   const int fd = openOutput(romDatName);
   if (fd < 0) {
     return {WriteFailure::open, romDatName};
   }
   bool written = true;
   for (std::size_t word = 0; written && word < romImageBytes / 4;
-       word += romDatPieceWords) {
-    spell.words(rom.data() + 4 * word, romDatPieceWords, text.data());
+       word += romDatPartWords) {
+    spell.words(rom.data() + 4 * word, romDatPartWords, text.data());
     written = writeAll(fd, text.data(), text.size());
   }
   if (!closeOutput(fd) || !written) {

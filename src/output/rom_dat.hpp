@@ -13,12 +13,12 @@ namespace kestro {
 // One line per 32-bit word: eight uppercase digits and a line feed.
 inline constexpr std::size_t romDatLineBytes = 9;
 
-// rom.dat goes out in pieces of this many words: four writes, and a
+// rom.dat goes out in parts of this many words: four writes, and a
 // quarter of the pages that the whole text would map in.
-inline constexpr std::size_t romDatPieceWords = 4096;
-static_assert(romImageBytes / 4 % romDatPieceWords == 0);
+inline constexpr std::size_t romDatPartWords = 4096;
+static_assert(romImageBytes / 4 % romDatPartWords == 0);
 
-using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
+using RomDatPart = std::array<char, romDatPartWords * romDatLineBytes>;
 
 inline constexpr char romDatName[] = "rom.dat";
 
