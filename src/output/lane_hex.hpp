@@ -34,7 +34,7 @@ constexpr std::uint32_t laneByte(const RomImage &rom, int lane,
   return cell < romImageBytes ? rom[cell] & 0xFF : 0;
 }
 
-// Records of `romSize` bytes' lanes: romSize / 4 / laneRecordData.
+// The data records of each lane file of a ROM of `romSize` bytes.
 constexpr std::size_t laneRecords(std::uint32_t romSize) {
   return romSize / 4 / laneRecordData;
 }

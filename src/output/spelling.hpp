@@ -9,8 +9,8 @@
 namespace kestro {
 
 struct Spelling {
-  // Spells cells[0..4 * lines) as `lines` lines of 8 uppercase digits and a
-  // line feed, 9 bytes each (rom.dat), a word of four cells each.
+  // Spells cells[0..4 * lines) as `lines` lines, one per word of four
+  // cells: 8 uppercase digits and a line feed, 9 bytes each (rom.dat).
   void (*words)(const RomCell *cells, std::size_t lines, char *out);
 
   // Spells `groups` groups of 16 cells, group g being cells[64g],

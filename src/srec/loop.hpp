@@ -44,8 +44,8 @@ struct Run {
 // record right at the piece start whose count and address are digits and
 // whose run, of at least one data byte, lies in the image. Stores nothing;
 // false for any other piece. The piece has a whole window, so the codec's
-// header reader may read its 16 bytes. One instantiation per kind, so that each
-// has its field offsets as constants.
+// header reader may read its 16 bytes. One instantiation per kind, so that
+// each has its field offsets as constants.
 template <class Codec, unsigned addressBytes>
 KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
                                     Run &run) {
