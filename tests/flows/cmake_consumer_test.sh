@@ -4,10 +4,12 @@
 # subdirectory (MODE subdirectory): the first build makes both ROMs, a
 # second does nothing, a touched input or tool runs kestro again, a deleted
 # lane comes back, and a failed run fails the build with kestro's message
-# and leaves none of the nine files behind. With srec_cat, a third ROM is
+# and leaves none of the nine files behind; an input a custom command makes
+# is taken, a missing one fails at configure. With srec_cat, a third ROM is
 # linked at 0x08000000 and made with BASE, which moves it down first, and
-# the window's cases (data outside it, END, srec_cat's options, data meant
-# for rom.dat alone) run in a project of their own.
+# the window's cases (data outside it, END, srec_cat's options and the
+# remedy each rejection names, a window at the top of the 32-bit space,
+# data meant for rom.dat alone) run in a project of their own.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 # shellcheck source=/dev/null

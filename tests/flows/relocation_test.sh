@@ -232,7 +232,7 @@ run_block() {
     command=${commands[command]}
     # The input by its name, or, read through a pipe, the known name the
     # command names first, which is also the input the block converts.
-    named= first=${#command}
+    named='' first=${#command}
     for candidate in "${!oracle[@]}"; do
       before=${command%%"$candidate"*}
       ((${#before} < first)) && first=${#before} named=$candidate
