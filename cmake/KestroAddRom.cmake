@@ -83,9 +83,10 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       string(REGEX MATCH "Left only:[ \t]*([^\n]*)" outside "${listed}")
       set(lister srec_cmp)
     else()
-      # A window that reaches the end of the 32-bit space: srec_cmp aborts
-      # on any -crop of data in the space's last bytes, srec_cat does not.
-      # The data outside is what lies below BASE, which srec_info lists.
+      # A window that reaches the end of the 32-bit space: srec_cmp with a
+      # -crop or -exclude filter aborts (an assertion in srecord) on data
+      # that ends there, srec_cat -crop 0 BASE does not. The data outside is
+      # what lies below BASE, which srec_info lists.
       set(below "${OUTPUT_DIR}/kestro-below.s19")
       execute_process(COMMAND "${SREC_CAT}" ${data} -crop 0 "${BASE}" -o "${below}"
         RESULT_VARIABLE status ERROR_VARIABLE said)
