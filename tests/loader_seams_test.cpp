@@ -66,7 +66,7 @@ TEST(LoaderSeams, FileReadsKeepTheLayout) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
     const std::size_t lastRead = blocks.firstReads + 1;
-    const std::string text = shortRecords(
+    const std::string text = twoByteRecords(
         (lastRead + 2) * (blocks.alignment + loaderMaxPiece + blocks.block));
     for (const std::size_t offset : startOffsets(blocks)) {
       SCOPED_TRACE(offset);
