@@ -1,7 +1,7 @@
 // The one list of instruction sets: the entries this build and CPU run,
 // built once, and the run of the driver with the entry it is given. The
 // entries' code is compared with the plain entry's in hex_test.cpp,
-// codec_test.cpp and loader_variants_test.cpp.
+// codec_promises_test.cpp and loader_variants_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,10 +177,10 @@ struct Calls {
 };
 Calls calls;
 
-LineResult countingLoop(const HeldPieces &pieces, RomImage &rom,
-                        DecodeFunction decode, std::size_t &done) {
+PieceOutcome countingLoop(const HeldPieces &pieces, RomImage &rom,
+                          DecodeFunction decode, std::size_t &done) {
   ++calls.loop;
-  return instructionSets().front().load.loop(pieces, rom, decode, done);
+  return instructionSets().front().loader.loop(pieces, rom, decode, done);
 }
 
 void countingWords(const RomCell *cells, std::size_t words, char *out) {
@@ -199,7 +199,7 @@ TEST(InstructionSets, TheRunUsesTheEntryItIsGiven) {
   const InstructionSet counting = {
       "counting",
       nullptr,
-      {countingLoop, instructionSets().front().load.decode},
+      {countingLoop, instructionSets().front().loader.decode},
       {countingWords, countingStride4}};
   const ScratchDir dir;
   dir.write("in.s19", "S1050010CDEF00\nS9\n");

@@ -47,7 +47,7 @@ Loaded loadWith(const InstructionSet &variant, std::string_view text,
   Script script{text, 0, chunk, random};
   Loaded loaded;
   loaded.outcome =
-      loadFromSource({readScript, &script, 0}, *loaded.rom, variant.load);
+      loadFromSource({readScript, &script, 0}, *loaded.rom, variant.loader);
   return loaded;
 }
 
@@ -242,7 +242,7 @@ std::vector<std::size_t> decodedRuns;
 
 std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
   decodedRuns.push_back(n);
-  return instructionSets().front().load.decode(digits, n, cells);
+  return instructionSets().front().loader.decode(digits, n, cells);
 }
 
 // Each loop's ways that exist for speed alone, which no load's bytes show:
@@ -314,8 +314,8 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
       const std::size_t starts = row.bound != 0 ? row.bound : row.text.size();
       const std::size_t whole =
           std::min(piecesWithWholeWindows(held.size()), starts);
-      set.load.loop({held.data(), whole, starts, held.size()}, rom,
-                    countingDecode, done);
+      set.loader.loop({held.data(), whole, starts, held.size()}, rom,
+                      countingDecode, done);
       EXPECT_EQ(decodedRuns, row.runs);
     }
   }

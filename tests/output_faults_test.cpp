@@ -36,7 +36,7 @@ enum class Struck {
   emptyFolder, // the folder, still empty
   fullLink,    // the link, still a link
   complete,    // every byte, as a clean run writes it
-  firstPiece,  // rom.dat's first piece of words, whole, and nothing more
+  firstPart,   // rom.dat's first part of words, whole, and nothing more
   nothing,     // the file, empty
   created,     // the file, made by its open
 };
@@ -93,8 +93,7 @@ std::vector<FaultRow> faultRows() {
   // whose writes take no byte (0, no error) fails instead of being tried
   // for ever.
   rows.push_back({"rom.dat's second write failing", Injection::preloaded,
-                  "KESTRO_FAIL_WRITE_OF", 0, closeError, 4,
-                  Struck::firstPiece});
+                  "KESTRO_FAIL_WRITE_OF", 0, closeError, 4, Struck::firstPart});
   rows.push_back({std::string(outputNames[4]) + "'s writes taking nothing",
                   Injection::preloaded, "KESTRO_ZERO_WRITE_OF", 4, closeError,
                   4, Struck::nothing});
@@ -231,10 +230,10 @@ TEST_P(OutputFaults, EndsAsTheRowSays) {
         case Struck::complete:
           EXPECT_TRUE(dir.read(name) == clean[i]) << name;
           break;
-        case Struck::firstPiece:
+        case Struck::firstPart:
           // Exactly the bytes before the failed write, none after it.
           EXPECT_TRUE(dir.read(name) ==
-                      clean[i].substr(0, romDatPieceWords * romDatLineBytes))
+                      clean[i].substr(0, romDatPartWords * romDatLineBytes))
               << name;
           break;
         case Struck::nothing:

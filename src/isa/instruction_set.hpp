@@ -22,7 +22,7 @@ struct InstructionSet {
   // beyond the build's target; null when the target has them all.
   bool (*cpuCanRun)();
 
-  LoaderCode load;
+  LoaderCode loader;
   Spelling spell;
 };
 

@@ -10,24 +10,24 @@
 
 namespace kestro {
 
-// What a load came to; the driver says what each one means. The first
-// three carry the numbers the loading rules give them.
-enum LoadOutcome : int {
-  loadOk = 0,
-  loadSyntaxError = 1,
-  loadRangeError = 2,
+// What a load came to; the driver says what each one means.
+enum class LoadOutcome : unsigned char {
+  ok,
+  syntaxError,
+  rangeError,
   // The stream failed before its end; never mistaken for the end of file.
-  loadReadError = 3,
+  readError,
 };
 
 // Handles, in order, the pieces the reader hands on (`pieces`, see
 // piece_reader.hpp): those that start before `pieces.starts`, each decided
 // by the piece rule (piece_rule.hpp), those before `pieces.whole` with
 // their whole windows held (whole <= starts). A piece the loop does not
-// take itself goes to the exact path (handleLine(), handlePiece()) with
-// `decode`. Sets `done` to the offset past the last piece handled.
-using PieceLoop = LineResult (*)(const HeldPieces &pieces, RomImage &rom,
-                                 DecodeFunction decode, std::size_t &done);
+// take itself goes to the exact path (parsePiece(), cutAndParsePiece()) with
+// `decode`. Sets `done` to the offset past the last piece handled, or, on a
+// syntax or range error, to the start of the piece that failed.
+using PieceLoop = PieceOutcome (*)(const HeldPieces &pieces, RomImage &rom,
+                                   DecodeFunction decode, std::size_t &done);
 
 // The loader's code for one instruction set: its parse loop, with its
 // decoding inlined, and the same decoding for the exact path.
