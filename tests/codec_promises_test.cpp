@@ -52,7 +52,7 @@ void setLoop(const InstructionSet &set, const std::string &text,
   out.rom.fill(0);
   out.done = 0;
   const HeldPieces pieces = {text.data(), starts, starts, text.size()};
-  out.result = set.load.loop(pieces, out.rom, set.load.decode, out.done);
+  out.result = set.load.loop(pieces, out.rom, out.done);
 }
 
 Handled want;
@@ -196,13 +196,13 @@ TEST(CodecPromises, TheLoopStopsAtItsBound) {
       std::size_t done = 0;
       const std::size_t whole = atEnd ? 0 : good.size();
       EXPECT_EQ(set.load.loop({held.data(), whole, good.size(), held.size()},
-                              rom, set.load.decode, done),
+                              rom, done),
                 LineResult::next);
       EXPECT_EQ(done, good.size());
       done = 0;
       EXPECT_EQ(set.load.loop({held.data(), atEnd ? 0 : good.size() + 1,
                                good.size() + 1, held.size()},
-                              rom, set.load.decode, done),
+                              rom, done),
                 LineResult::syntaxError);
       EXPECT_EQ(done, good.size());
     }

@@ -6,14 +6,9 @@
 // code). Every function here carries it and has internal linkage, so no
 // copy compiled for one instruction set can stand in for another's.
 //
-// A codec is a class of static functions:
-//   decode(digits, n, cells)      as decodePairs() (hex/hex.hpp)
-//   lineFeeds(text)               bit i set exactly where text[i] is a line
-//                                 feed, for the 64 bytes at `text`
-//   readHeader(fields, addressBytes, count, address)
-//                                 the count's 2 digits and the address's
-//                                 2 * addressBytes at `fields`; false when
-//                                 one is no digit; may read 16 bytes
+// What a codec must give is one contract, the concept SetCodec where an
+// entry is made (isa/set_entry.hpp); the exact path decodes with the
+// codec's decode too.
 #pragma once
 
 #include <bit>
@@ -93,6 +88,13 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
   }
 }
 
+// The exact path's decoding in the loop of `Codec`: the codec's own.
+template <class Codec>
+KESTRO_SET_TARGET std::size_t exactDecode(const char *digits, std::size_t n,
+                                          RomCell *cells) {
+  return Codec::decode(digits, n, cells);
+}
+
 // The PieceLoop of `Codec`.
 //
 // The pieces with whole windows: their line feeds are flagged 64 bytes at a
@@ -103,9 +105,8 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
 // are cut short, go to the exact path.
 template <class Codec>
 KESTRO_SET_TARGET LineResult loadPiecesWith(const HeldPieces &pieces,
-                                            RomImage &rom,
-                                            DecodeFunction decode,
-                                            std::size_t &done) {
+                                            RomImage &rom, std::size_t &done) {
+  constexpr DecodeFunction decode = exactDecode<Codec>;
   constexpr std::size_t block = 64;
   const char *const text = pieces.text;
   std::size_t offset = 0;

@@ -37,7 +37,7 @@ LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
       return loadOk;
     }
     std::size_t done = 0;
-    const LineResult result = code.loop(pieces, rom, code.decode, done);
+    const LineResult result = code.loop(pieces, rom, done);
     if (result != LineResult::next) {
       return outcomeOf(result);
     }

@@ -15,7 +15,11 @@
 #if defined(KESTRO_ISA_AVX2)
 #include <immintrin.h>
 
-#define KESTRO_AVX2 __attribute__((target("avx2")))
+#include "isa/x86_cpu.hpp"
+
+// What the set needs beyond the target (isa/x86_cpu.hpp).
+#define KESTRO_AVX2_FEATURES(feature) feature(AVX2, "avx2")
+#define KESTRO_AVX2 KESTRO_X86_TARGET(KESTRO_AVX2_FEATURES)
 #define KESTRO_INLINE inline __attribute__((always_inline))
 
 namespace kestro {
