@@ -51,15 +51,12 @@ KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
   if (!Codec::readHeader(piece + 2, addressBytes, count, address)) {
     return false;
   }
-  const int dataBytes = count - static_cast<int>(addressBytes) - 1;
-  if (dataBytes <= 0 || address >= static_cast<std::int64_t>(romImageBytes)) {
-    return false;
-  }
+  const int dataBytes = dataBytesOf(count, addressBytes);
   const auto n = static_cast<std::size_t>(dataBytes);
-  const auto addr = static_cast<std::size_t>(address);
+  const auto addr = static_cast<std::uint64_t>(address);
   // A count of at most 255 keeps any run inside a whole window.
   static_assert(dataStart + 2 * std::size_t{255} < loaderMaxPiece);
-  if (n > romImageBytes - addr) {
+  if (dataBytes <= 0 || !runFitsImage(addr, n)) {
     return false;
   }
   run = {piece + dataStart, rom.data() + addr, n};
@@ -76,12 +73,12 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
   if (piece[0] != 'S') {
     return false;
   }
-  switch (piece[1]) {
-  case '1':
+  switch (dataRecordAddressBytes(piece[1])) {
+  case 2:
     return parseFields<Codec, 2>(piece, rom, run);
-  case '2':
+  case 3:
     return parseFields<Codec, 3>(piece, rom, run);
-  case '3':
+  case 4:
     return parseFields<Codec, 4>(piece, rom, run);
   default:
     return false;

@@ -56,7 +56,6 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   }
   ++cursor;
   const char kind = cursor < length ? line[cursor] : '\0';
-  std::size_t addressDigits = 0;
   switch (kind) {
   case '0':
   case '5':
@@ -65,21 +64,21 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   case '8':
   case '9':
     return LineResult::end;
-  case '1':
-  case '2':
-  case '3':
-    addressDigits = 2 * static_cast<std::size_t>(kind - '0' + 1);
-    break;
   default:
+    break;
+  }
+  const unsigned addressBytes = dataRecordAddressBytes(kind);
+  if (addressBytes == 0) {
     return LineResult::syntaxError;
   }
+  const std::size_t addressDigits = 2 * std::size_t{addressBytes};
   ++cursor;
 
   // Count and address: complete fields of digits, or a syntax error.
   if (length - cursor < 2 || !isHexString({line + cursor, 2})) {
     return LineResult::syntaxError;
   }
-  const std::int64_t count = readHexField(line + cursor, 2);
+  const auto count = static_cast<int>(readHexField(line + cursor, 2));
   cursor += 2;
   if (length - cursor < addressDigits ||
       !isHexString({line + cursor, addressDigits})) {
@@ -88,9 +87,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   const std::uint32_t address = readHexField(line + cursor, addressDigits);
   cursor += addressDigits;
 
-  // The count covers the address, the data and the checksum byte.
-  const std::int64_t dataBytes =
-      count - static_cast<std::int64_t>(addressDigits / 2) - 1;
+  const int dataBytes = dataBytesOf(count, addressBytes);
   if (dataBytes <= 0) {
     return LineResult::next;
   }
@@ -98,10 +95,7 @@ LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
   std::uint32_t addr = address;
   const char *data = line + cursor;
 
-  // Against the room left, never addr + n: that wraps where size_t has 32
-  // bits.
-  if (length - cursor >= 2 * n && addr < romImageBytes &&
-      n <= romImageBytes - addr) {
+  if (length - cursor >= 2 * n && runFitsImage(addr, n)) {
     // Whole run present and in range: only the digits can fail.
     // The bytes before a bad digit are stored all the same.
     return decode(data, n, rom.data() + addr) == n ? LineResult::next

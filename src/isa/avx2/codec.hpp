@@ -170,6 +170,11 @@ KESTRO_AVX2 KESTRO_INLINE __m256i spellNibbles32(__m256i nibbles, char gap) {
 struct Avx2Codec {
   KESTRO_AVX2 KESTRO_INLINE static std::size_t
   decode(const char *digits, std::size_t n, RomCell *cells) {
+    // Runs of 16, objcopy's, straight to their one step: the benchmark's
+    // S1 16 shape ran slower through the general steps.
+    if (n == 16) {
+      return decode16(cells, digits, 0) ? n : decodePairs(digits, n, cells);
+    }
     return decodeRunAvx2(digits, n, cells);
   }
 
