@@ -53,7 +53,7 @@ KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
   }
   const int dataBytes = dataBytesOf(count, addressBytes);
   const auto n = static_cast<std::size_t>(dataBytes);
-  const auto addr = static_cast<std::uint64_t>(address);
+  const auto addr = static_cast<std::size_t>(address);
   // A count of at most 255 keeps any run inside a whole window.
   static_assert(dataStart + 2 * std::size_t{255} < loaderMaxPiece);
   if (dataBytes <= 0 || !runFitsImage(addr, n)) {

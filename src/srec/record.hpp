@@ -41,14 +41,15 @@ constexpr int dataBytesOf(int count, unsigned addressBytes) {
 }
 
 // Whether the `n` bytes from `address` lie whole in the image: against the
-// room left, never address + n, which wraps where size_t has 32 bits.
+// room left, never address + n, which could wrap.
 constexpr bool runFitsImage(std::uint64_t address, std::size_t n) {
   return address < romImageBytes && n <= romImageBytes - address;
 }
 
 // A data run's decoding, as decodePairs() (hex/hex.hpp) gives it: the bytes
 // of the 2n digits at `digits` into cells[0..n) up to the first bad pair,
-// and how many were stored. Each instruction set hands the loader its own.
+// and how many were stored. Each instruction set's loop hands the exact
+// path its own codec's.
 using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
                                        RomCell *cells);
 
