@@ -73,13 +73,13 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
   if (piece[0] != 'S') {
     return false;
   }
-  switch (dataRecordAddressBytes(piece[1])) {
-  case 2:
-    return parseFields<Codec, 2>(piece, rom, run);
-  case 3:
-    return parseFields<Codec, 3>(piece, rom, run);
-  case 4:
-    return parseFields<Codec, 4>(piece, rom, run);
+  switch (piece[1]) {
+  case '1':
+    return parseFields<Codec, dataRecordAddressBytes('1')>(piece, rom, run);
+  case '2':
+    return parseFields<Codec, dataRecordAddressBytes('2')>(piece, rom, run);
+  case '3':
+    return parseFields<Codec, dataRecordAddressBytes('3')>(piece, rom, run);
   default:
     return false;
   }

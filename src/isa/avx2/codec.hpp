@@ -28,22 +28,23 @@ namespace {
 // Two table lookups classify each character by its high and its low
 // nibble: the classes share a bit only for '0'..'9' (0x10) and 'A'..'F',
 // 'a'..'f' (0x09). Bytes of 0x80 and above have a high nibble of 8 or
-// more, which no class has. The tables of one 16-byte lane.
-KESTRO_AVX2 KESTRO_INLINE __m128i classByHigh() {
-  return _mm_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-}
-KESTRO_AVX2 KESTRO_INLINE __m128i classByLow() {
-  return _mm_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
-                       0x10, 0, 0, 0, 0, 0, 0);
-}
+// more, which no class has. The tables of one 16-byte lane, as the values
+// of a constant (a vector built from a function's is put together at run
+// time).
+#define KESTRO_AVX2_CLASS_BY_HIGH                                              \
+  0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define KESTRO_AVX2_CLASS_BY_LOW                                               \
+  0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0
 
 // The 32 digits at `digits` as 16 bytes, one per 16-bit lane, classified
 // as above. A byte of `shared` becomes 0 for each character that is no
 // digit.
 KESTRO_AVX2 KESTRO_INLINE __m256i decodePairs16(const char *digits,
                                                 __m256i &shared) {
-  const __m256i byHigh = _mm256_broadcastsi128_si256(classByHigh());
-  const __m256i byLow = _mm256_broadcastsi128_si256(classByLow());
+  const __m256i byHigh =
+      _mm256_setr_epi8(KESTRO_AVX2_CLASS_BY_HIGH, KESTRO_AVX2_CLASS_BY_HIGH);
+  const __m256i byLow =
+      _mm256_setr_epi8(KESTRO_AVX2_CLASS_BY_LOW, KESTRO_AVX2_CLASS_BY_LOW);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i c =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(digits));
@@ -195,8 +196,8 @@ struct Avx2Codec {
                                                    unsigned addressBytes,
                                                    int &count,
                                                    std::int64_t &address) {
-    const __m128i byHigh = classByHigh();
-    const __m128i byLow = classByLow();
+    const __m128i byHigh = _mm_setr_epi8(KESTRO_AVX2_CLASS_BY_HIGH);
+    const __m128i byLow = _mm_setr_epi8(KESTRO_AVX2_CLASS_BY_LOW);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i c =
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(fields));
