@@ -6,7 +6,9 @@
 # to the current binary folder; by default the folder <name> in it) and a
 # custom target <name> that builds its nine outputs: rom.dat and code0.hex
 # to code7.hex. The command runs again when INPUT or the kestro binary
-# changes. A relative INPUT is taken from the current source folder. The
+# changes. A relative INPUT is taken from the current source folder; at the
+# end of the folder's configure step it must exist or be the output of a
+# custom command, or the call fails there. The
 # target is part of "all" unless EXCLUDE_FROM_ALL is given; its properties
 # KESTRO_OUTPUT_DIR and KESTRO_OUTPUTS name the folder and the nine files.
 #
@@ -26,16 +28,22 @@
 #
 # BASE is for firmware linked above kestro's 64 KiB address space (a
 # Cortex-M image at 0x08000000, say): INPUT is checked and moved down by
-# BASE with srec_cat and srec_cmp (the cache variables KESTRO_SREC_CAT and
-# KESTRO_SREC_CMP, found on the PATH; package srecord), so the window starts
+# BASE with srec_cat, srec_cmp and srec_info (the cache variables
+# KESTRO_SREC_CAT, KESTRO_SREC_CMP and KESTRO_SREC_INFO, found on the PATH;
+# package srecord), so the window starts
 # at 0. END, for a banked file of several windows, drops on purpose
 # whatever lies outside BASE to END before the check (one page per ROM).
+# Each call sees its own window only, so with END nothing here checks that
+# the windows of all the calls on one file hold all its data: that is one
+# srec_cmp over every window, which the manual gives.
 # SREC_CAT_OPTIONS go to srec_cat and srec_cmp before the input's name, for
 # a file they would reject and kestro takes: -ignore-checksums for wrong
-# checksums, -multiple for overlapping records. The moved copy lives in
-# OUTPUT_DIR during the run only. A call with none of these three runs
-# kestro alone and finds data above the ROM size from rom.dat, which holds
-# all 64 KiB (a data byte of zero there goes unseen).
+# checksums, -multiple for overlapping records. srecord has no option for a
+# count line (S5 or S6) that does not match the records: the step that
+# makes INPUT leaves it out. The moved copy lives in OUTPUT_DIR during the
+# run only. A call with none of these three runs kestro alone and finds
+# data above the ROM size from rom.dat, which holds all 64 KiB (a data byte
+# of zero there goes unseen).
 #
 # The tool is the target kestro::kestro: the imported one of
 # find_package(kestro), or the alias of the kestro target when kestro's
@@ -45,7 +53,8 @@
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   # -DKESTRO=<tool> -DINPUT=<file> -DSIZE=<n> -DOUTPUT_DIR=<dir> [-DABOVE_SIZE=ON]
-  # [-DSREC_CAT=<srec_cat> -DSREC_CMP=<srec_cmp> -DBASE=<address> [-DEND=<address>]
+  # [-DSREC_CAT=<srec_cat> -DSREC_CMP=<srec_cmp> -DSREC_INFO=<srec_info>
+  #  -DBASE=<address> [-DEND=<address>]
   #  [-DOPTIONS=<options>]]
   set(outputs rom.dat code0.hex code1.hex code2.hex code3.hex code4.hex
     code5.hex code6.hex code7.hex)
@@ -60,23 +69,45 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(DEFINED SREC_CAT)
     # The window: BASE to BASE plus the ROM size (64 KiB for data meant for
     # rom.dat alone), from the data END left.
-    # srec_cmp takes addresses up to the end of the 32-bit space, no further.
     math(EXPR high "${BASE} + ${rom_bytes}")
-    if(high GREATER 4294967296)
-      set(high 4294967296)
-    endif()
     set(data ${OPTIONS} "${INPUT}")
     set(what "${INPUT}")
     if(DEFINED END)
       list(APPEND data -crop "${BASE}" "${END}")
       string(APPEND what " from ${BASE} to ${END}")
     endif()
-    # srec_cmp -v lists what only the first file holds: the data outside.
-    execute_process(COMMAND "${SREC_CMP}" ${data} ${data} -crop "${BASE}" "${high}" -v
-      RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE said)
+    if(high LESS 4294967296)
+      # srec_cmp -v lists what only the first file holds: the data outside.
+      execute_process(COMMAND "${SREC_CMP}" ${data} ${data} -crop "${BASE}" "${high}" -v
+        RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE said)
+      string(REGEX MATCH "Left only:[ \t]*([^\n]*)" outside "${listed}")
+      set(lister srec_cmp)
+    else()
+      # A window that reaches the end of the 32-bit space: srec_cmp with a
+      # -crop or -exclude filter aborts (an assertion in srecord) on data
+      # that ends there, srec_cat -crop 0 BASE does not. The data outside is
+      # what lies below BASE, which srec_info lists.
+      set(below "${OUTPUT_DIR}/kestro-below.s19")
+      execute_process(COMMAND "${SREC_CAT}" ${data} -crop 0 "${BASE}" -o "${below}"
+        RESULT_VARIABLE status ERROR_VARIABLE said)
+      set(outside "")
+      if(status STREQUAL "0")
+        file(STRINGS "${below}" records REGEX "^S[123]")
+        if(records)
+          execute_process(COMMAND "${SREC_INFO}" "${below}" OUTPUT_VARIABLE listed)
+          string(REGEX REPLACE ".*Data:[ \t]*" "" listed "${listed}")
+          string(REGEX REPLACE "[ \t]*\n[ \t]*" ", " listed "${listed}")
+          string(REGEX REPLACE ", $" "" listed "${listed}")
+          set(outside ON)
+          set(CMAKE_MATCH_1 "${listed}")
+          set(status 2)
+        endif()
+      endif()
+      file(REMOVE "${below}")
+      set(lister srec_info)
+    endif()
     if(NOT status STREQUAL "0")
       file(REMOVE ${outputs})
-      string(REGEX MATCH "Left only:[ \t]*([^\n]*)" outside "${listed}")
       if(status STREQUAL "2" AND outside)
         if(ABOVE_SIZE)
           set(window "the 64 KiB of rom.dat")
@@ -84,11 +115,24 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
           set(window "the ${SIZE} KB ROM")
         endif()
         message(FATAL_ERROR "kestro_add_rom: ${what} holds data outside"
-          " ${window} from ${BASE}, which srec_cmp lists: ${CMAKE_MATCH_1}; the"
+          " ${window} from ${BASE}, which ${lister} lists: ${CMAKE_MATCH_1}; the"
           " outputs in ${OUTPUT_DIR} were removed")
       endif()
-      message(FATAL_ERROR "srec_cmp could not read ${what} (exit status ${status}):"
-        "\n${said}the outputs in ${OUTPUT_DIR} were removed")
+      # srecord's reason, and the remedy where kestro takes what it rejects.
+      set(remedy "")
+      if(said MATCHES "checksum mismatch")
+        string(CONCAT remedy "kestro does not check checksums: to take the file as it is,"
+          " give the call SREC_CAT_OPTIONS -ignore-checksums; ")
+      elseif(said MATCHES "multiple 0x[0-9A-Fa-f]+ values")
+        string(CONCAT remedy "kestro keeps the later of two records that overlap: to take"
+          " the file as it is, give the call SREC_CAT_OPTIONS -multiple; ")
+      elseif(said MATCHES "data record count mismatch")
+        string(CONCAT remedy "kestro skips an S5 count line and rejects an S6 one; srecord"
+          " has no option for a wrong one: leave it out of the input, as"
+          " sed '/^S[56]/d' does, in the step that makes it; ")
+      endif()
+      message(FATAL_ERROR "${lister} could not read ${what} (exit status ${status}):"
+        "\n${said}${remedy}the outputs in ${OUTPUT_DIR} were removed")
     endif()
     # The folder belongs to this ROM alone, so the moved copy can live there.
     set(input "${OUTPUT_DIR}/kestro-base.s19")
@@ -113,16 +157,12 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       " the outputs in ${OUTPUT_DIR} were removed")
   endif()
   if(NOT DEFINED SREC_CAT AND NOT ABOVE_SIZE AND SIZE LESS 64)
-    # rom.dat holds all 64 KiB, one word a line (CR LF on Windows): the
-    # digits past the ROM size show data no lane file holds.
-    file(READ "${OUTPUT_DIR}/rom.dat" first LIMIT 10)
-    string(LENGTH "${first}" line)
-    if(NOT first MATCHES "\r")
-      set(line 9)
-    endif()
-    math(EXPR offset "${SIZE} * 256 * ${line}")
+    # rom.dat holds all 64 KiB, one word of 9 bytes a line, a line feed
+    # ending it on every system: the digits past the ROM size show data no
+    # lane file holds.
+    math(EXPR offset "${SIZE} * 256 * 9")
     file(READ "${OUTPUT_DIR}/rom.dat" digits OFFSET ${offset})
-    string(REGEX REPLACE "[\r\n]" "" digits "${digits}")
+    string(REPLACE "\n" "" digits "${digits}")
     if(digits MATCHES "[1-9A-F]")
       string(REGEX MATCH "^0*" zeros "${digits}")
       string(LENGTH "${zeros}" low)
@@ -197,7 +237,7 @@ function(kestro_add_rom name)
   set(relocation "")
   if(srecord)
     list(GET srecord 0 keyword)
-    foreach(tool srec_cat srec_cmp)
+    foreach(tool srec_cat srec_cmp srec_info)
       string(TOUPPER "KESTRO_${tool}" variable)
       find_program(${variable} ${tool})
       if(NOT ${variable})
@@ -211,6 +251,7 @@ function(kestro_add_rom name)
     endif()
     list(JOIN arg_SREC_CAT_OPTIONS "$<SEMICOLON>" options)
     set(relocation "-DSREC_CAT=${KESTRO_SREC_CAT}" "-DSREC_CMP=${KESTRO_SREC_CMP}"
+      "-DSREC_INFO=${KESTRO_SREC_INFO}"
       "-DBASE=${arg_BASE}" "-DOPTIONS=${options}")
     if(DEFINED END)
       list(APPEND relocation "-DEND=${arg_END}")
@@ -241,6 +282,8 @@ function(kestro_add_rom name)
   set(outputs rom.dat code0.hex code1.hex code2.hex code3.hex code4.hex
     code5.hex code6.hex code7.hex)
   list(TRANSFORM outputs PREPEND "${dir}/")
+  # The input may be made by a custom command defined after this call.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _kestro_input_made [[${name}]] [[${input}]])")
   add_custom_command(OUTPUT ${outputs}
     COMMAND "${CMAKE_COMMAND}" "-DKESTRO=$<TARGET_FILE:kestro::kestro>"
       "-DINPUT=${input}" "-DSIZE=${arg_SIZE}" "-DOUTPUT_DIR=${dir}"
@@ -256,4 +299,14 @@ function(kestro_add_rom name)
   endif()
   set_target_properties(${name} PROPERTIES
     KESTRO_OUTPUT_DIR "${dir}" KESTRO_OUTPUTS "${outputs}")
+endfunction()
+
+# At the end of the folder's configure step: INPUT exists or a custom
+# command makes it, or the build would fail later on a make rule missing.
+function(_kestro_input_made name input)
+  get_source_file_property(made "${input}" GENERATED)
+  if(NOT EXISTS "${input}" AND NOT made)
+    message(FATAL_ERROR "kestro_add_rom(${name}): INPUT ${input} does not exist,"
+      " and no custom command of this project makes it (add_custom_command OUTPUT)")
+  endif()
 endfunction()

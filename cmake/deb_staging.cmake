@@ -4,13 +4,7 @@
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-# A static build draws lintian's statically-linked-binary error and gets no
-# Depends; one without Debian's flags draws its hardening tags.
-if(NOT CPACK_KESTRO_DEBIAN)
-  message(FATAL_ERROR "kestro: a Debian package needs the build configured "
-    "for it: cmake -S . -B build-deb -DKESTRO_DEBIAN=ON && cmake --build "
-    "build-deb && (cd build-deb && cpack -G DEB)")
-endif()
+# Only a build configured for the package gets here (cmake/cpack_project.cmake).
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 function(run)

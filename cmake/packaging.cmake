@@ -1,6 +1,6 @@
 # Debian package of the installed files: `cpack -G DEB` in a build folder
 # configured with -DKESTRO_DEBIAN=ON (Debian's hardening flags, dynamic
-# link); cmake/deb_staging.cmake refuses any other build.
+# link); cmake/cpack_project.cmake refuses any other build.
 # kestro has no reporting address: the default is one that can never be
 # delivered (.invalid, RFC 2606), in the form dpkg and lintian require.
 # Give a real one for a package that is published.
@@ -40,5 +40,6 @@ set(CPACK_KESTRO_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
 set(CPACK_KESTRO_MANDIR "${CMAKE_INSTALL_MANDIR}")
 set(CPACK_KESTRO_BINDIR "${CMAKE_INSTALL_BINDIR}")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake")
 
 include(CPack)

@@ -2,7 +2,8 @@
 # The manual page as man renders it for a UTF-8 terminal: no warnings at 80
 # and 60 columns, no line wider than 80 columns at 80, no message of the tool
 # hyphenated across two lines at either width (a reader copies them into
-# grep), and the footer names the version being built.
+# grep), and the footer names the version being built; and the HTML manual
+# made from it, where mandoc is installed.
 # Usage: manpage_test.sh MANPAGE VERSION   (exit 77: man is not installed)
 set -uo pipefail
 # shellcheck source=/dev/null
@@ -53,5 +54,22 @@ wide=$(LC_ALL=C.UTF-8 grep -nE '^.{81,}' <<<"$text")
 footer=$(tail -n 1 <<<"$text")
 [[ $footer =~ ^kestro\ ([^ ]+)\  ]] && [[ ${BASH_REMATCH[1]} == "$version" ]] ||
   fail "the footer does not name kestro $version: $footer"
+
+# The HTML manual of the Windows archive, made as its build makes it: its
+# examples are the page's, a transcript's commands in blocks that copy and
+# run (tests/html_manual.py).
+if command -v mandoc >/dev/null && command -v python3 >/dev/null; then
+  here=$(dirname "${BASH_SOURCE[0]}")
+  html=$(mktemp --suffix=.html)
+  if cmake -DMANDOC="$(command -v mandoc)" -DPAGE="$page" -DOUTPUT="$html" \
+    -P "$here/../cmake/man_to_html.cmake" >/dev/null; then
+    python3 "$here/html_manual.py" "$html" "$page" || fail "the HTML manual is not the page's"
+  else
+    fail "cmake/man_to_html.cmake cannot make the HTML manual"
+  fi
+  rm -f "$html"
+else
+  echo "skipped the HTML manual: no mandoc (Debian package mandoc) or no python3"
+fi
 
 finish "manual page: ok"

@@ -4,10 +4,12 @@
 # subdirectory (MODE subdirectory): the first build makes both ROMs, a
 # second does nothing, a touched input or tool runs kestro again, a deleted
 # lane comes back, and a failed run fails the build with kestro's message
-# and leaves none of the nine files behind. With srec_cat, a third ROM is
+# and leaves none of the nine files behind; an input a custom command makes
+# is taken, a missing one fails at configure. With srec_cat, a third ROM is
 # linked at 0x08000000 and made with BASE, which moves it down first, and
-# the window's cases (data outside it, END, srec_cat's options, data meant
-# for rom.dat alone) run in a project of their own.
+# the window's cases (data outside it, END, srec_cat's options and the
+# remedy each rejection names, a window at the top of the 32-bit space,
+# data meant for rom.dat alone) run in a project of their own.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 # shellcheck source=/dev/null
@@ -58,8 +60,8 @@ cmake -S "$source/tests/flows/consumer" -B "$consumer" "${args[@]}" >"$scratch/c
 
 roms=(boot_rom app_rom "${base_rom[@]}")
 declare -A folder=([boot_rom]=$consumer/boot_rom [app_rom]=$consumer/roms/app
-  [fw_rom]=$consumer/roms/fw)
-declare -A lane_size=([boot_rom]=2828 [app_rom]=11276 [fw_rom]=5644) # -4 -16 -8
+  [fw_rom]=$consumer/roms/fw [made_rom]=$consumer/made_rom)
+declare -A lane_size=([boot_rom]=2828 [app_rom]=11276 [fw_rom]=5644 [made_rom]=2828) # -4 -16 -8 -4
 outputs=(rom.dat code{0..7}.hex)
 
 # build STEP EXPECTED_STATUS ROMS_THAT_MUST_RUN...: builds, compares the
@@ -125,6 +127,10 @@ if ! cmake --build "$consumer" --target spare_rom >"$scratch/build.log" 2>&1 ||
   [[ ! -f $consumer/spare_rom/rom.dat || $(stat -c %s "$consumer/spare_rom/code0.hex") != 45068 ]]; then
   fail "the EXCLUDE_FROM_ALL ROM is not built by its target"
 fi
+# An input made by a custom command defined after the call is no mistake.
+cmake --build "$consumer" --target made_rom >"$scratch/build.log" 2>&1 ||
+  fail "the ROM of a made input is not built: $(cat "$scratch/build.log")"
+complete made_rom
 
 touch "$scratch/boot.s19"
 build "input touched" 0 boot_rom
@@ -179,11 +185,15 @@ fi
 
 # Mistakes in the call fail at configure time (the function is the same
 # file in both modes: checked once).
-[[ $mode == installed ]] && for error in same-folder bad-size; do
+# Each mistake, and what its message must say.
+declare -A mistake=([same-folder]="already holds another ROM" [bad-size]="SIZE must be"
+  [missing-input]="INPUT $source/tests/flows/consumer/missing.s19 does not exist, and no custom command")
+[[ $mode == installed ]] && for error in "${!mistake[@]}"; do
   cmake -S "$source/tests/flows/consumer" -B "$scratch/error-$error" "${args[@]}" \
     -DCONSUMER_ERROR="$error" >"$scratch/error.log" 2>&1 &&
     fail "the consumer configures with the mistake $error"
-  grep -q "kestro_add_rom" "$scratch/error.log" || fail "no kestro_add_rom message for $error"
+  [[ $(tr -s ' \n' ' ' <"$scratch/error.log") == *"kestro_add_rom(other_rom): "*"${mistake[$error]}"* ]] ||
+    fail "no kestro_add_rom message for $error: $(cat "$scratch/error.log")"
 done
 
 # BASE: data outside the ROM's window fails the step before kestro, with
@@ -249,7 +259,14 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
       srec_cat "$source/examples/blink.s19" -offset 0x08000000 -o fw.s19 &&
       sed '2s/..$/00/' fw.s19 >sum.s19 && ! cmp -s fw.s19 sum.s19 &&
       # Records that overlap: the later one wins.
-      records overlap.s19 3 0x08000100 0102030405060708 && records overlap.s19 3 0x08000104 AABBCCDD
+      records overlap.s19 3 0x08000100 0102030405060708 && records overlap.s19 3 0x08000104 AABBCCDD &&
+      # A count line that does not match the records.
+      { sed '/^S5/d;$d' fw.s19 && echo S5030009F3 && tail -n 1 fw.s19; } >count.s19 &&
+      # The window at the top of the 32-bit space, data in its last bytes;
+      # and the same with 8 bytes below it.
+      srec_cat "$source/examples/blink.s19" -offset 0xFFFFF000 \
+        "$source/examples/blink.s19" -crop 0x100 0x110 -offset 0xFFFFFEF0 -o top.s19 &&
+      srec_cat top.s19 "$source/examples/blink.s19" -crop 0 8 -offset 0xFFFFE000 -o below.s19
   } 2>/dev/null || die "the inputs of the window cases cannot be made"
   declare -A call=(
     [high_plain]="8 INPUT high.s19"
@@ -264,6 +281,9 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
     [sum_ignored]="8 INPUT sum.s19 BASE 0x08000000 SREC_CAT_OPTIONS -ignore-checksums"
     [overlap_plain]="4 INPUT overlap.s19 BASE 0x08000000"
     [overlap_multiple]="4 INPUT overlap.s19 BASE 0x08000000 SREC_CAT_OPTIONS -multiple -ignore-checksums"
+    [count_wrong]="8 INPUT count.s19 BASE 0x08000000"
+    [top]="4 INPUT top.s19 BASE 0xFFFFF000"
+    [top_below]="4 INPUT below.s19 BASE 0xFFFFF000"
   )
   declare -A want=(
     [high_plain]="holds data from 0x3000 to 0x3001, at or above the 8 KB ROM size"
@@ -273,8 +293,12 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
     [bank_whole]="srec_cmp lists: 0x398000 - 0x39bfff;"
     [bank_page]=ok
     [spelt]="outside the 8 KB ROM from 0x07FF0000, which"
-    [sum_plain]="checksum mismatch" [sum_ignored]=ok
-    [overlap_plain]="multiple 0x08000104 values" [overlap_multiple]=ok
+    [sum_plain]="kestro does not check checksums: to take the file as it is, give the call SREC_CAT_OPTIONS -ignore-checksums;"
+    [sum_ignored]=ok
+    [overlap_plain]="give the call SREC_CAT_OPTIONS -multiple;" [overlap_multiple]=ok
+    [count_wrong]="kestro skips an S5 count line and rejects an S6 one; srecord has no option for a wrong one: leave it out of the input, as sed '/^S[56]/d' does"
+    [top]=ok
+    [top_below]="outside the 4 KB ROM from 0xFFFFF000, which srec_info lists: FFFFE000 - FFFFE007;"
   )
   # The srec_cat image of each good case's window, as rom.dat has it.
   declare -A image=(
@@ -284,6 +308,7 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
     [bank_page]="bank.s19 -crop 0x398000 0x39C000 -offset -0x398000"
     [sum_ignored]="sum.s19 -ignore-checksums -crop 0x08000000 0x08002000 -offset -0x08000000"
     [overlap_multiple]="-multiple overlap.s19 -offset -0x08000000"
+    [top]="top.s19 -offset -0xFFFFF000"
   )
   {
     echo 'cmake_minimum_required(VERSION 3.20)'

@@ -71,17 +71,29 @@ mkdir "$fixtures" && cd "$fixtures" || exit 1
     objcopy -I binary -O srec --change-addresses 0x20000500 cf-big.bin cf-big.s19 &&
     srec_cat fw-linked.s19 -offset -0x100 -o fw-below.s19 &&
     arm-none-eabi-objcopy -I srec -O elf32-littlearm fw-below.s19 fw-below.elf &&
-    # 128 KB at 0x08000000, for two 64 KB ROMs.
+    # 128 KB at 0x08000000, for two 64 KB ROMs, and the same with 16 bytes
+    # more just past them.
     bytes 131072 9 >large.bin && srec_cat large.bin -binary -offset 0x08000000 -o large.s19 &&
+    bytes 16 14 >tail.bin &&
+    srec_cat large.bin -binary -offset 0x08000000 tail.bin -binary -offset 0x08020000 \
+      -o large-more.s19 &&
+    # Scattered: a header at 0xFA0000 and the program at 0x1400000, and the
+    # same with 16 bytes at 0x2000000.
+    bytes 64 12 >header.bin && bytes 10000 13 >program.bin &&
+    srec_cat header.bin -binary -offset 0xFA0000 program.bin -binary -offset 0x1400000 \
+      -o split.s19 &&
+    srec_cat split.s19 tail.bin -binary -offset 0x2000000 -o split-more.s19 &&
     # The Cortex-M program with a wrong checksum (in its first data record),
-    # a record over its bytes 8 to 23 (the later bytes win) and a count
-    # line of one record.
+    # a record over its bytes 8 to 23 (the later bytes win), a count line
+    # of one record and, after the end record, one that kestro ignores.
     sed '$d; 2s/..\(\r\{0,1\}\)$/00\1/' fw-linked.s19 >odd.s19 &&
     bytes 16 10 >patch.bin &&
     srec_cat patch.bin -binary -offset 0x08000008 -o - | grep '^S3' >>odd.s19 &&
     printf 'S5030001FB\n' >>odd.s19 && tail -n 1 fw-linked.s19 >>odd.s19 &&
-    # srec_cat's image of the same: the count line out, the later bytes on top.
-    grep -v '^S5' odd.s19 >odd-reference.s19 &&
+    srec_cat tail.bin -binary -offset 0x08000040 -o - | grep '^S3' >>odd.s19 &&
+    # srec_cat's image of what kestro reads: the count line and what follows
+    # the end record out, the later bytes on top.
+    sed '/^S5/d; /^S[789]/q' odd.s19 >odd-reference.s19 &&
     # 16 bytes at 0x0803F000, well off the flash base.
     bytes 16 11 >edge.bin && srec_cat edge.bin -binary -offset 0x0803F000 -o edge.s19 &&
     # The example program as Intel HEX and as ELF.
@@ -101,16 +113,21 @@ declare -A oracle=([fw.elf]=fw-linked.s19 [fw0.s19]=fw-linked.s19 [cf.s19]=cf.s1
   [cf0.s19]=cf.s19 [bank.s19]=bank.s19 [m68k.s19]=m68k.s19 [big.s19]="big.bin -binary"
   [prog.hex]=blink.s19 [prog.elf]=blink.s19 [prog.s19]=blink.s19 [large.s19]=large.s19
   [large0.s19]=large.s19 [large1.s19]=large.s19 [edge.s19]=edge.s19
+  [split.s19]=split.s19 [header0.s19]=split.s19 [program0.s19]=split.s19 [page38.s19]=bank.s19
+  [m68k0.s19]=m68k.s19 [big0.s19]="big.bin -binary"
   [odd.s19]="-multiple odd-reference.s19 -ignore-checksums"
   [odd0.s19]="-multiple odd-reference.s19 -ignore-checksums")
 declare -A base=([fw.elf]=0x08000000 [fw0.s19]=0x08000000 [cf.s19]=0x20000000
   [cf0.s19]=0x20000000 [bank.s19]=0x388000 [m68k.s19]=0x200000 [big.s19]=0
   [prog.hex]=0 [prog.elf]=0 [prog.s19]=0 [large.s19]=0x08000000 [large0.s19]=0x08000000
-  [large1.s19]=0x08010000 [edge.s19]=0x0803C000 [odd.s19]=0x08000000 [odd0.s19]=0x08000000)
+  [large1.s19]=0x08010000 [edge.s19]=0x0803C000 [odd.s19]=0x08000000 [odd0.s19]=0x08000000
+  [split.s19]=0xFA0000 [header0.s19]=0xFA0000 [program0.s19]=0x1400000 [page38.s19]=0x388000
+  [m68k0.s19]=0x200000 [big0.s19]=0)
 # An input of the same kind that its window cannot hold, in place of the
 # input: a block that names the input must fail on it, naming the
 # addresses outside.
-declare -A outgrown=([cf.s19]=cf-big.s19 [fw.elf]=fw-below.elf)
+declare -A outgrown=([cf.s19]=cf-big.s19 [fw.elf]=fw-below.elf [large.s19]=large-more.s19
+  [split.s19]=split-more.s19)
 
 # Before any recipe: kestro itself rejects every one of them.
 for input in fw-linked.s19:range cf.s19:range bank.s19:range m68k.s19:range big.s19:syntax \
@@ -169,17 +186,26 @@ commands() {
 }
 
 # run_block WHERE MISSING COMMAND...: runs the commands as a script of
-# their own, with bash's default options, in a fresh copy of the inputs,
-# and checks every kestro run among them. The script's status goes to
-# block_status, its output to block_log. With MISSING, that input is
-# removed first (or, given as NAME=OTHER, replaced by the input OTHER),
-# and each run of its data must fail: an empty input is a valid image, so
-# a recipe whose first step fails must not leave kestro an empty pipe.
+# their own, with bash's default options, in a fresh copy of the inputs (in
+# block_dir after the run; with AGAIN set, in the folder AGAIN names, left
+# as the block's last run left it), and checks every kestro run among them.
+# The script's status goes to block_status, its output to block_log. With
+# MISSING, that input is removed first (or, given as NAME=OTHER, replaced
+# by the input OTHER), and each run of its data must fail: an empty input
+# is a valid image, so a recipe whose first step fails must not leave
+# kestro an empty pipe, nor the files an earlier run left.
 run_block() {
-  local where=$1 missing=$2 dir command n=0 name candidate before first without
-  local -a runs=()
+  local where=$1 missing=$2 dir runs command n name named candidate before first without input size
+  local -a commands=()
   shift 2
-  dir=$(mktemp -d "$scratch/block.XXXX") && cp -r "$fixtures/." "$dir/" || return
+  commands=("$@")
+  if [[ -n ${AGAIN-} ]]; then
+    dir=$AGAIN
+  else
+    dir=$(mktemp -d "$scratch/block.XXXX") && cp -r "$fixtures/." "$dir/" || return
+  fi
+  block_dir=$dir
+  runs=$(mktemp -d "$scratch/runs.XXXX") && echo 0 >"$runs/count" || return
   without="without $missing"
   if [[ $missing == *=* ]]; then
     without="on ${missing#*=} for ${missing%%=*}"
@@ -188,44 +214,50 @@ run_block() {
     rm "$dir/$missing"
   fi
   {
-    # After each kestro run its status and outputs (in the block's folder
-    # or in one the command made for them) are put aside.
-    echo 'kept() { status=$?; mkdir "$1"; echo "$status" >"$1/status"; local made; made=$(find . -path "./run*" -prune -o -name rom.dat -printf "%h\n" | head -n 1); [ -n "$made" ] && mv "$made"/rom.dat "$made"/code?.hex "$1/" 2>/dev/null; return "$status"; }'
-    for command; do
-      printf '%s\n' "$command"
-      if [[ $command =~ (^|[[:space:]])kestro\ [^[:space:]]+\ -([0-9]+) ]]; then
-        n=$((n + 1))
-        echo "kept run$n"
-        runs+=("${BASH_REMATCH[2]} $command")
-      fi
+    # Each kestro run, wherever the block runs it (a subshell, a pipe, one
+    # of several in a command), puts aside its arguments, its status, the
+    # command it belongs to and the files it wrote.
+    printf 'runs=%q\n' "$runs"
+    echo 'kestro() { command kestro "$@"; local status=$? n; n=$(($(<"$runs/count") + 1)); echo "$n" >"$runs/count"; mkdir "$runs/run$n"; printf "%s\n" "$status" >"$runs/run$n/status"; printf "%s\n" "$in_command" "$1" "${2#-}" >"$runs/run$n/args"; cp rom.dat code?.hex "$runs/run$n/" 2>/dev/null; return "$status"; }'
+    for ((n = 0; n < ${#commands[@]}; n++)); do
+      echo "in_command=$n"
+      printf '%s\n' "${commands[n]}"
     done
-  } >"$dir/block.sh"
-  (cd "$dir" && BASH_ENV='' bash block.sh >"$dir/block.log" 2>&1)
+  } >"$runs/block.sh"
+  (cd "$dir" && BASH_ENV='' bash "$runs/block.sh" >"$runs/block.log" 2>&1)
   block_status=$?
-  block_log=$(<"$dir/block.log")
-  for ((n = 1; n <= ${#runs[@]}; n++)); do
-    # The input is the known name the command names first.
-    command=${runs[n - 1]#* } name= first=${#command}
+  block_log=$(<"$runs/block.log")
+  for ((n = 1; n <= $(<"$runs/count"); n++)); do
+    { read -r command && read -r input && read -r size; } <"$runs/run$n/args"
+    command=${commands[command]}
+    # The input by its name, or, read through a pipe, the known name the
+    # command names first, which is also the input the block converts.
+    named='' first=${#command}
     for candidate in "${!oracle[@]}"; do
       before=${command%%"$candidate"*}
-      ((${#before} < first)) && first=${#before} name=$candidate
+      ((${#before} < first)) && first=${#before} named=$candidate
     done
+    name=$named
+    [[ -z ${oracle[${input##*/}]-} ]] || name=${input##*/}
     if [[ -z $name ]]; then
       fail "$where: kestro reads an input this test does not know: $command"
     elif [[ -n $missing ]]; then
-      [[ ${oracle[$name]} != "${oracle[$missing]}" || $(cat "$dir/run$n/status") != 0 ]] ||
+      [[ ${oracle[$name]} != "${oracle[$missing]}" || $(<"$runs/run$n/status") != 0 ]] ||
         fail "$where: succeeds $without: $command"
-    elif [[ $(cat "$dir/run$n/status" 2>/dev/null) != 0 ]]; then
-      fail "$where: kestro did not succeed in: $command"$'\n'"$(cat "$dir/block.log")"
+    elif [[ $(<"$runs/run$n/status") != 0 ]]; then
+      fail "$where: kestro did not succeed in: $command"$'\n'"$block_log"
     else
-      same_as_window "$dir/run$n" "$name" "${runs[n - 1]%% *}"
-      echo "$where $name" >>"$scratch/converted"
+      same_as_window "$runs/run$n" "$name" "$size"
+      printf '%s\n' "$where $name" "$where $named" >>"$scratch/converted"
     fi
   done
 }
 
 # Every block of both documents that names an input of this test, as
-# printed; each must succeed.
+# printed; each must succeed, and again in the folder of its first run.
+# Without one of its inputs each must fail; on an input grown out of its
+# window it must fail naming the data outside, in a fresh copy and in the
+# folder of its good runs, whose files must not serve for the new input.
 for document in "$readme" "$manual"; do
   block=()
   while IFS= read -r -d '' command; do
@@ -238,16 +270,23 @@ for document in "$readme" "$manual"; do
       [[ " ${block[*]} " == *"$name"* && -e $fixtures/$name ]] && inputs+=("$name")
     done
     if ((${#inputs[@]})); then
-      run_block "${document##*/}" "" "${block[@]}"
+      where=${document##*/}
+      run_block "$where" "" "${block[@]}"
       ((block_status == 0)) ||
-        fail "${document##*/}: the block ends in status $block_status:"$'\n'"$(printf '%s\n' "${block[@]}")"
+        fail "$where: the block ends in status $block_status:"$'\n'"$(printf '%s\n' "${block[@]}")"$'\n'"$block_log"
+      used=$block_dir
+      AGAIN=$used run_block "$where" "" "${block[@]}"
+      ((block_status == 0)) ||
+        fail "$where: run again in the same folder, the block ends in status $block_status:"$'\n'"$(printf '%s\n' "${block[@]}")"$'\n'"$block_log"
       for name in "${inputs[@]}"; do
-        run_block "${document##*/}" "$name" "${block[@]}"
+        run_block "$where" "$name" "${block[@]}"
         [[ -n ${outgrown[$name]-} ]] || continue
-        run_block "${document##*/}" "$name=${outgrown[$name]}" "${block[@]}"
-        ((block_status != 0)) && [[ $block_log == *"Left only:"* ]] ||
-          fail "${document##*/}: on ${outgrown[$name]} for $name, the block does not fail naming the data outside: status $block_status:"$'\n'"$block_log"
-        echo "${document##*/} ${outgrown[$name]}" >>"$scratch/converted"
+        for again in "" "$used"; do
+          AGAIN=$again run_block "$where" "$name=${outgrown[$name]}" "${block[@]}"
+          ((block_status != 0)) && [[ $block_log == *"Left only:"* ]] ||
+            fail "$where: on ${outgrown[$name]} for $name${again:+, in the folder of a good run}, the block does not fail naming the data outside: status $block_status:"$'\n'"$block_log"
+        done
+        echo "$where ${outgrown[$name]}" >>"$scratch/converted"
       done
     fi
     block=()
@@ -258,7 +297,8 @@ done
 for want in "README.md fw.elf" "README.md fw-below.elf" "README.md prog.hex" "README.md prog.s19" \
   "kestro.1 fw.elf" "kestro.1 fw-below.elf" "kestro.1 cf.s19" "kestro.1 cf-big.s19" \
   "kestro.1 bank.s19" "kestro.1 m68k.s19" "kestro.1 big.s19" "kestro.1 large0.s19" "kestro.1 large1.s19" \
-  "kestro.1 odd.s19" "kestro.1 prog.hex" "kestro.1 prog.s19"; do
+  "kestro.1 odd.s19" "kestro.1 prog.hex" "kestro.1 prog.s19" "kestro.1 large-more.s19" \
+  "kestro.1 header0.s19" "kestro.1 program0.s19" "kestro.1 split-more.s19"; do
   grep -qxF "$want" "$scratch/converted" 2>/dev/null || fail "${want% *} has no block that converts ${want#* }"
 done
 
@@ -314,6 +354,16 @@ claim "srec_cat rejects overlapping records without -multiple" 1 "" \
   'sed "/^S5/d" odd.s19 | srec_cat - -ignore-checksums -o out.s19'
 claim "srec_cat rejects a wrong count line" 1 "" \
   'srec_cat -multiple odd.s19 -ignore-checksums -o out.s19'
+claim "srec_info rejects the same faults unless told otherwise" 1 "" \
+  'sed "/^S5/d" odd.s19 | srec_info - >/dev/null'
+claim "srec_info lists the ranges with the same options" 0 "Data:   08000000 - 08000163" \
+  'sed "/^S5/d" odd.s19 | srec_info -multiple - -ignore-checksums 2>/dev/null | grep "^Data:"'
+claim "srec_cat keeps the data of a record after the end record" 0 "S1050010AABB85" \
+  'printf "S10500000102F7\nS9030000FC\nS1050010AABB85\n" >after.s19 &&
+   srec_cat after.s19 -o - 2>/dev/null | grep "^S1050010"'
+claim "kestro ignores a record after the end record" 0 "00000000" \
+  'printf "S10500000102F7\nS9030000FC\nS1050010AABB85\n" >after.s19 &&
+   kestro after.s19 -4 && sed -n 5p rom.dat'
 claim "an empty input is a valid image of zeros" 0 "" ': >empty.s19 && kestro empty.s19 -4'
 [[ $(sort -u "$claim_dir/rom.dat") == 00000000 ]] || fail "the empty input's rom.dat is not all zero"
 claim "an S6 line after the end record is ignored" 0 "" \
