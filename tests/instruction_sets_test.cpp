@@ -1,7 +1,9 @@
 // The one list of instruction sets: the entries this build and CPU run,
-// built once, and the run of the driver with the entry it is given. The
-// entries' code is compared with the plain entry's in hex_test.cpp,
-// codec_test.cpp and loader_variants_test.cpp.
+// built once, each expected from the features its entry names, and the run
+// of the driver with the entry it is given. No set is named here but the
+// plain one, so a new set needs no edit. The entries' code is compared with
+// the plain entry's in hex_test.cpp, codec_promises_test.cpp and
+// loader_variants_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
