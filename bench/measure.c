@@ -4,7 +4,9 @@
      measure read FILE             the read floor: 64 KiB read() blocks
 
    LIST has one command a line, fields separated by tabs:
-     NAME  DIR  FRESH  TIMES  ARG0  ARG1 ...
+     NAME  DIR  FRESH  TIMES  [VAR=VALUE ...]  ARG0  ARG1 ...
+   VAR=VALUE words before ARG0 set variables in that command's environment
+   alone, as a shell's do; the others' is the launcher's own.
    Each round runs every command TIMES times, interleaved with the others,
    and starts one command later than the round before, so that no command
    always follows the same neighbour. A command runs in DIR; with FRESH 1,
@@ -31,7 +33,7 @@
 
 extern char **environ;
 
-enum { max_commands = 32, max_args = 32, line_size = 4096 };
+enum { max_commands = 96, max_args = 32, line_size = 4096 };
 
 struct command {
   char line[line_size];
@@ -40,6 +42,7 @@ struct command {
   int fresh;
   int times;
   char *argv[max_args + 1];
+  char **envp;
 };
 
 static struct command commands[max_commands];
@@ -64,6 +67,40 @@ static void fail(const char *what, const char *detail) {
   exit(1);
 }
 
+/* The length of the name WORD sets when it is a shell's VAR=VALUE, or 0. */
+static size_t assigned_name(const char *word) {
+  size_t n = 0;
+  while (word[n] == '_' || (word[n] >= 'A' && word[n] <= 'Z') ||
+         (word[n] >= 'a' && word[n] <= 'z') ||
+         (n > 0 && word[n] >= '0' && word[n] <= '9'))
+    ++n;
+  return n > 0 && word[n] == '=' ? n : 0;
+}
+
+/* The launcher's environment with the variables of SET[0..COUNT) set. */
+static char **environment_with(char **set, int count) {
+  int n = 0;
+  while (environ[n])
+    ++n;
+  char **envp = malloc((n + count + 1) * sizeof *envp);
+  if (!envp)
+    fail("out of memory", 0);
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    int replaced = 0;
+    for (int j = 0; j < count && !replaced; ++j) {
+      size_t len = assigned_name(set[j]);
+      replaced = strncmp(environ[i], set[j], len + 1) == 0;
+    }
+    if (!replaced)
+      envp[k++] = environ[i];
+  }
+  for (int j = 0; j < count; ++j)
+    envp[k++] = set[j];
+  envp[k] = 0;
+  return envp;
+}
+
 static int load(const char *path) {
   FILE *f = fopen(path, "r");
   if (!f)
@@ -83,11 +120,18 @@ static int load(const char *path) {
     c->dir = fields[1];
     c->fresh = atoi(fields[2]);
     c->times = atoi(fields[3]);
-    for (int i = 4; i < k; ++i)
-      c->argv[i - 4] = fields[i];
-    c->argv[k - 4] = 0;
+    int first = 4;
+    while (first < k - 1 && assigned_name(fields[first]))
+      ++first;
+    c->envp = first > 4 ? environment_with(fields + 4, first - 4) : environ;
+    for (int i = first; i < k; ++i)
+      c->argv[i - first] = fields[i];
+    c->argv[k - first] = 0;
     ++n;
   }
+  char more[2];
+  if (n == max_commands && fgets(more, sizeof more, f))
+    fail("too many commands in", path);
   fclose(f);
   return n;
 }
@@ -125,7 +169,7 @@ static void run(const struct command *c, int round, int report,
     fail("cannot enter", where);
   pid_t pid;
   long long start = now();
-  if (posix_spawnp(&pid, c->argv[0], actions, 0, c->argv, environ) != 0)
+  if (posix_spawnp(&pid, c->argv[0], actions, 0, c->argv, c->envp) != 0)
     fail("cannot start", c->argv[0]);
   int status;
   struct rusage usage;
