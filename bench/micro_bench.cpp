@@ -22,6 +22,10 @@ namespace {
 
 using kestro::RomImage;
 
+// rom.dat's whole text: a line for each word of the image.
+using RomDatText =
+    std::array<char, kestro::romImageBytes / 4 * kestro::romDatLineBytes>;
+
 // S-record text: records of `dataBytes` bytes of kind 1 or 3 sweeping the
 // 64 KiB space until about `totalBytes` of text, with valid checksums.
 std::string makeRecords(int kind, unsigned dataBytes, std::size_t totalBytes) {
@@ -72,8 +76,9 @@ void loadBenchmark(benchmark::State &state, int kind, unsigned dataBytes) {
   RomImage rom{};
   for (auto _ : state) {
     std::rewind(file);
-    if (kestro::loadObjectFile(file, rom, kestro::toolInstructionSet().load) !=
-        kestro::loadOk) {
+    if (kestro::loadObjectFile(file, rom,
+                               kestro::toolInstructionSet().loader) !=
+        kestro::LoadOutcome::ok) {
       state.SkipWithError("the input did not load");
       break;
     }
@@ -105,10 +110,10 @@ RomImage randomImage() {
 
 void BM_FormatRomDat(benchmark::State &state) {
   const RomImage rom = randomImage();
-  static std::array<char, kestro::romDatBytes> text;
+  static RomDatText text;
   for (auto _ : state) {
-    kestro::formatRomDatWords(rom, 0, rom.size() / 4, text.data(),
-                              kestro::toolInstructionSet().spell);
+    kestro::toolInstructionSet().spell.words(rom.data(), rom.size() / 4,
+                                             text.data());
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -121,13 +126,16 @@ void BM_FormatLanes(benchmark::State &state) {
   const RomImage rom = randomImage();
   const auto romSize = static_cast<std::uint32_t>(state.range(0));
   static kestro::LaneText text;
+  static kestro::LaneSums sums;
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
+    const std::size_t size = kestro::frameLane(romSize, text);
     for (int lane = 0; lane < kestro::laneCount; ++lane) {
-      bytes += kestro::formatLane(rom, romSize, lane, text,
-                                  kestro::toolInstructionSet().spell);
+      kestro::fillLane(rom, romSize, lane, text, sums,
+                       kestro::toolInstructionSet().spell);
       benchmark::DoNotOptimize(text.data());
+      bytes += size;
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -161,7 +169,7 @@ void BM_HexDecode250(benchmark::State &state) {
   static RomImage rom{};
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        variant->load.decode(digits.data(), 250, rom.data()));
+        variant->loader.decode(digits.data(), 250, rom.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 500);
@@ -175,7 +183,7 @@ void BM_HexSpellWords(benchmark::State &state) {
     return;
   }
   const RomImage rom = randomImage();
-  static std::array<char, kestro::romDatBytes> text;
+  static RomDatText text;
   for (auto _ : state) {
     variant->spell.words(rom.data(), rom.size() / 4, text.data());
     benchmark::DoNotOptimize(text.data());

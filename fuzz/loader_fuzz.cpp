@@ -5,10 +5,10 @@
 // is the file from that offset. Loaded through the plan with those blocks,
 // by the instruction set the plan's seed picks, through the tool's own
 // reads of it and through a stream without a descriptor, the file must give
-// the plain reference loader's outcome (0, 1 or 2) and image. A read that
-// fails at an offset must give the read error instead where the reference
-// loader, reading the bytes before it, asks for more; reads interrupted by
-// a signal (EINTR) must change nothing.
+// the plain reference loader's outcome (loaded, syntax error or range
+// error) and image. A read that fails at an offset must give the read error
+// instead where the reference loader, reading the bytes before it, asks for
+// more; reads interrupted by a signal (EINTR) must change nothing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -307,8 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // The reference reads the whole input; a read error ends its load, and
   // where it would ask past the error, the outcome is the read error.
   const bool readError = errorAt != noFault && referenceAsksPast(data, errorAt);
-  const int expected = readError ? kestro::loadReadError
-                                 : kestro::test::referenceLoad(file, reference);
+  const kestro::LoadOutcome expected =
+      readError ? kestro::LoadOutcome::readError
+                : kestro::test::referenceLoad(file, reference);
 
   placeAt(file, offset);
   plan.fd = fileno(file);
@@ -317,24 +318,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   plan.position = 0;
   plan.errorAt = errorAt;
   const auto variants = kestro::instructionSets();
-  const int outcome = kestro::loadFromSource(
+  const kestro::LoadOutcome outcome = kestro::loadFromSource(
       {readByPlan, &plan, offset}, planned,
-      variants[header[3] % variants.size()].load, blocks);
-  if (outcome < 0 || outcome > 3) {
-    fail("outcome outside 0..3");
+      variants[header[3] % variants.size()].loader, blocks);
+  if (outcome > kestro::LoadOutcome::readError) {
+    fail("outcome outside the loader's outcomes");
   }
 
   // The tool's own reads, through its stream source, with the fault.
   placeAt(file, offset);
   fault = {fileno(file), offset, errorAt, interruptEvery, 0};
-  const int wholeOutcome =
-      kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().load);
+  const kestro::LoadOutcome wholeOutcome =
+      kestro::loadObjectFile(file, whole, kestro::toolInstructionSet().loader);
   fault = {};
 
   Unbuffered input{data, size, 0, errorAt, &plan, 0, false};
   std::FILE *cookie = openUnbuffered(input);
-  const int unbufferedOutcome = kestro::loadObjectFile(
-      cookie, unbuffered, kestro::toolInstructionSet().load);
+  const kestro::LoadOutcome unbufferedOutcome = kestro::loadObjectFile(
+      cookie, unbuffered, kestro::toolInstructionSet().loader);
   std::fclose(cookie);
 
   if (outcome != expected) {

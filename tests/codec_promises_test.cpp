@@ -22,7 +22,7 @@ namespace kestro::test {
 namespace {
 
 struct Handled {
-  LineResult result = LineResult::next;
+  PieceOutcome result = PieceOutcome::next;
   std::size_t done = 0;
   RomImage rom{};
 };
@@ -32,14 +32,14 @@ struct Handled {
 void exactPath(const std::string &text, std::size_t starts, Handled &out) {
   out.rom.fill(0);
   std::size_t offset = 0;
-  out.result = LineResult::next;
+  out.result = PieceOutcome::next;
   while (offset < starts) {
     const std::size_t left = text.size() - offset;
     std::size_t length = 0;
-    out.result = handlePiece(text.data() + offset,
-                             left < loaderMaxPiece ? left : loaderMaxPiece,
-                             out.rom, decodePairs, length);
-    if (out.result != LineResult::next) {
+    out.result = cutAndParsePiece(text.data() + offset,
+                                  left < loaderMaxPiece ? left : loaderMaxPiece,
+                                  out.rom, decodePairs, length);
+    if (out.result != PieceOutcome::next) {
       break;
     }
     offset += length;
@@ -52,7 +52,7 @@ void setLoop(const InstructionSet &set, const std::string &text,
   out.rom.fill(0);
   out.done = 0;
   const HeldPieces pieces = {text.data(), starts, starts, text.size()};
-  out.result = set.load.loop(pieces, out.rom, out.done);
+  out.result = set.loader.loop(pieces, out.rom, out.done);
 }
 
 Handled want;
@@ -195,15 +195,15 @@ TEST(CodecPromises, TheLoopStopsAtItsBound) {
       RomImage rom{};
       std::size_t done = 0;
       const std::size_t whole = atEnd ? 0 : good.size();
-      EXPECT_EQ(set.load.loop({held.data(), whole, good.size(), held.size()},
-                              rom, done),
-                LineResult::next);
+      EXPECT_EQ(set.loader.loop({held.data(), whole, good.size(), held.size()},
+                                rom, done),
+                PieceOutcome::next);
       EXPECT_EQ(done, good.size());
       done = 0;
-      EXPECT_EQ(set.load.loop({held.data(), atEnd ? 0 : good.size() + 1,
-                               good.size() + 1, held.size()},
-                              rom, done),
-                LineResult::syntaxError);
+      EXPECT_EQ(set.loader.loop({held.data(), atEnd ? 0 : good.size() + 1,
+                                 good.size() + 1, held.size()},
+                                rom, done),
+                PieceOutcome::syntaxError);
       EXPECT_EQ(done, good.size());
     }
   }

@@ -592,9 +592,9 @@ TEST(Environment, OutputWriteFailure) {
     EXPECT_LT(written.size(), clean[row.failing].size());
     EXPECT_TRUE(written == clean[row.failing].substr(0, written.size()))
         << name << " holds bytes past the failed write";
-    // rom.dat's first piece went out whole, the lane's writes took nothing.
+    // rom.dat's first part went out whole, the lane's writes took nothing.
     EXPECT_EQ(written.size(),
-              row.failing == 0 ? romDatPieceWords * romDatLineBytes : 0);
+              row.failing == 0 ? romDatPartWords * romDatLineBytes : 0);
     for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
       EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
     }

@@ -64,7 +64,7 @@ struct Decoded {
 Decoded decode(const InstructionSet &variant, const std::vector<char> &digits) {
   const std::size_t n = digits.size() / 2;
   Decoded result{0, std::vector<RomCell>(n + 16, untouched)};
-  result.stored = variant.load.decode(digits.data(), n, result.cells.data());
+  result.stored = variant.loader.decode(digits.data(), n, result.cells.data());
   return result;
 }
 
@@ -137,7 +137,7 @@ TEST(HexPlain, DecodesEveryPairAsStrtolReadsIt) {
                             '\0'};
       const bool digits = isDigitByte(high) && isDigitByte(low);
       RomCell cell = untouched;
-      const std::size_t stored = plain().load.decode(pair, 1, &cell);
+      const std::size_t stored = plain().loader.decode(pair, 1, &cell);
       ASSERT_EQ(stored, digits ? 1u : 0u) << high << ' ' << low;
       ASSERT_EQ(cell, digits ? std::strtol(pair, nullptr, 16) : untouched)
           << high << ' ' << low;
@@ -198,7 +198,7 @@ TEST(HexPlain, DecodeStopsAtTheFirstBadPair) {
   for (const auto &row : rows) {
     const std::size_t n = row.digits.size() / 2;
     std::vector<RomCell> cells(n + 1, untouched);
-    EXPECT_EQ(plain().load.decode(row.digits.data(), n, cells.data()),
+    EXPECT_EQ(plain().loader.decode(row.digits.data(), n, cells.data()),
               row.stored.size())
         << row.digits;
     std::vector<RomCell> want = row.stored;

@@ -276,10 +276,10 @@ struct Calls {
 };
 Calls calls;
 
-LineResult countingLoop(const HeldPieces &pieces, RomImage &rom,
-                        std::size_t &done) {
+PieceOutcome countingLoop(const HeldPieces &pieces, RomImage &rom,
+                          std::size_t &done) {
   ++calls.loop;
-  return instructionSets().front().load.loop(pieces, rom, done);
+  return instructionSets().front().loader.loop(pieces, rom, done);
 }
 
 void countingWords(const RomCell *cells, std::size_t words, char *out) {
@@ -295,7 +295,7 @@ void countingStride4(const RomCell *cells, std::size_t groups,
 
 // The driver loads and spells with the entry it is given, and only with it.
 TEST(InstructionSets, TheRunUsesTheEntryItIsGiven) {
-  const LoaderCode &plain = instructionSets().front().load;
+  const LoaderCode &plain = instructionSets().front().loader;
   const InstructionSet counting = {
       "counting",
       {},

@@ -12,7 +12,7 @@ namespace kestro::test {
 struct Case {
   const char *name;
   std::string input;
-  int outcome;
+  LoadOutcome outcome;
   Cells cells;
 };
 

@@ -69,7 +69,8 @@ TEST(LoaderPromises, ReadErrorIsNotTheEnd) {
 #endif
   ASSERT_NE(folder, nullptr);
   RomImage folderRom{};
-  EXPECT_EQ(loadObjectFile(folder, folderRom), loadReadError) << "a folder";
+  EXPECT_EQ(loadObjectFile(folder, folderRom), LoadOutcome::readError)
+      << "a folder";
   std::fclose(folder);
 
 #if !defined(_WIN32)
@@ -79,17 +80,19 @@ TEST(LoaderPromises, ReadErrorIsNotTheEnd) {
   }
   const struct {
     std::string before;
-    int outcome;
+    LoadOutcome outcome;
     Cells cells; // checked unless the outcome is the read error
   } rows[] = {
-      {"", loadReadError, {}},
-      {"S1040000AB00\n", loadReadError, {}},
-      {"S1040000AB", loadReadError, {}},
-      {lines, loadReadError, {}},
-      {"S1040000AB00\nS9\n", loadOk, {{0, 0xAB}}},
-      {lines + "S1040001CD00\nS9\n", loadOk, {{0, 0xAB}, {1, 0xCD}}},
-      {"S1040000AB00\nS1 bad\n", loadSyntaxError, {{0, 0xAB}}},
-      {"S1040000AB00\nS9", loadReadError, {}}, // the S9 piece is not whole
+      {"", LoadOutcome::readError, {}},
+      {"S1040000AB00\n", LoadOutcome::readError, {}},
+      {"S1040000AB", LoadOutcome::readError, {}},
+      {lines, LoadOutcome::readError, {}},
+      {"S1040000AB00\nS9\n", LoadOutcome::ok, {{0, 0xAB}}},
+      {lines + "S1040001CD00\nS9\n", LoadOutcome::ok, {{0, 0xAB}, {1, 0xCD}}},
+      {"S1040000AB00\nS1 bad\n", LoadOutcome::syntaxError, {{0, 0xAB}}},
+      {"S1040000AB00\nS9",
+       LoadOutcome::readError,
+       {}}, // the S9 piece is not whole
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.before.size());
@@ -100,7 +103,7 @@ TEST(LoaderPromises, ReadErrorIsNotTheEnd) {
     ASSERT_LT(fileno(stream), 0);
     RomImage rom{};
     EXPECT_EQ(loadObjectFile(stream, rom), row.outcome);
-    if (row.outcome != loadReadError) {
+    if (row.outcome != LoadOutcome::readError) {
       EXPECT_TRUE(imageHolds(rom, row.cells));
     }
     std::fclose(stream);
@@ -137,7 +140,7 @@ TEST(LoaderPromises, ReadInterruptedBySignalIsRetried) {
   loader.join();
   std::fclose(stream);
   EXPECT_GT(signalsTaken, 0);
-  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_EQ(loaded.outcome, LoadOutcome::ok);
   EXPECT_TRUE(imageHolds(*loaded.rom, {{0, 0xAB}}));
 }
 #endif
@@ -176,7 +179,7 @@ TEST(LoaderPromises, NothingYetOnANonBlockingInputIsAReadError) {
   close(fds[1]);
   loader.join();
   std::fclose(stream);
-  EXPECT_EQ(loaded.outcome, loadReadError);
+  EXPECT_EQ(loaded.outcome, LoadOutcome::readError);
 }
 #endif
 
@@ -215,7 +218,7 @@ TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
     RomImage rom{};
     EXPECT_EQ(loadFromSource(
                   {readAndRecord, &recorded, recorded.inner.startOffset}, rom),
-              loadOk);
+              LoadOutcome::ok);
     std::fclose(file);
     ASSERT_GE(recorded.reads.size(), 3U);
     EXPECT_TRUE(readsKeepTheLayout(recorded.reads, offset, toolReadBlocks));

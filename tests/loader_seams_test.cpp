@@ -266,7 +266,7 @@ TEST(LoaderSeams, FileReadsKeepTheLayout) {
       const Loaded loaded =
           loadByPlan(file, offset, {"whole room", {wholeRoom}}, &reads, blocks);
       std::fclose(file);
-      EXPECT_EQ(loaded.outcome, loadOk);
+      EXPECT_EQ(loaded.outcome, LoadOutcome::ok);
       ASSERT_GE(reads.size(), lastRead + 1);
       EXPECT_TRUE(readsKeepTheLayout(reads, offset, blocks));
     }
@@ -568,18 +568,18 @@ void oddLinesAtReadEnds(const ReadBlocks &blocks) {
     const char *name;
     std::string line;       // lines that start `before` bytes before the end
     std::size_t startAfter; // bytes of junk before the load's position
-    int outcome;
+    LoadOutcome outcome;
   } rows[] = {
-      {"records across the end", "", 0, loadOk},
+      {"records across the end", "", 0, LoadOutcome::ok},
       {"bad digit across the end", "S113000000010203040506070809G\n", 0,
-       loadSyntaxError},
+       LoadOutcome::syntaxError},
       {"999-byte piece across the end",
-       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, loadOk},
+       padded("S1040000AB", 998, ' ') + "\nS1040001CD00\n", 0, LoadOutcome::ok},
       {"999-byte end record across the end",
-       padded("S9030000FC", 998, ' ') + "\n", 0, loadOk},
+       padded("S9030000FC", 998, ' ') + "\n", 0, LoadOutcome::ok},
       {"long line across the end", std::string(1500, ' ') + "S9\n", 0,
-       loadSyntaxError},
-      {"load from part way in", "S1050000ABCD00\n", 12345, loadOk},
+       LoadOutcome::syntaxError},
+      {"load from part way in", "S1050000ABCD00\n", 12345, LoadOutcome::ok},
   };
   const std::vector<ChunkPlan> plans = readEndPlans(blocks);
   std::mt19937 random(5);
@@ -643,50 +643,50 @@ TEST(LoaderSeams, OpenPipeNeverStallsOnceTheEndIsDecided) {
   const struct {
     const char *name;
     std::vector<std::string> writes;
-    int outcome;
+    LoadOutcome outcome;
   } rows[] = {
       {"999-byte end record without a line feed",
        {record, padded("S9", piece, ' ')},
-       loadOk},
+       LoadOutcome::ok},
       {"999-byte end record in the write of the record before",
        {record + padded("S9", piece, ' ')},
-       loadOk},
+       LoadOutcome::ok},
       {"999-byte end record over three writes",
        {record + "S9", std::string(500, ' '), std::string(piece - 502, ' ')},
-       loadOk},
+       LoadOutcome::ok},
       {"999-byte end record after many records",
        {records + padded("S9", piece, ' ')},
-       loadOk},
+       LoadOutcome::ok},
       {"line feed in a later, shorter write",
        {record + "S9030000FC", "\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"line feed of a record in a later, shorter write",
        {record + "S1040001CD00", "\n", "S9\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"line feed of a long record in a later, shorter write",
        {records + padded("S1040001CD00", piece - 1, ' '), "\n", "S9\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"line feed of the end record after many records",
        {records + "S9030000FC", "\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"end record split over writes",
        {record + "S", "9", "03", "0000FC\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"end record split over writes, CR LF",
        {record + "S9030000FC\r", "\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"end record split after the records",
        {records + "S", "9030000FC", "\n"},
-       loadOk},
+       LoadOutcome::ok},
       {"syntax error decided by a later line feed",
        {record + "X", "\n"},
-       loadSyntaxError},
+       LoadOutcome::syntaxError},
       {"syntax error in a 999-byte piece",
        {record + std::string(piece, 'x')},
-       loadSyntaxError},
+       LoadOutcome::syntaxError},
       {"range error decided by a later line feed",
        {record + "S104FFFFAB00\nS105FFFF0102", "00\n"},
-       loadRangeError},
+       LoadOutcome::rangeError},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -763,7 +763,7 @@ TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
       load(std::string(fileReadEnd(0, 0, blocks), '0'), blocks);
       const std::string small = zeros + tail;
       const Loaded reference = loadFromFile(small, referenceLoad);
-      EXPECT_EQ(reference.outcome, loadSyntaxError);
+      EXPECT_EQ(reference.outcome, LoadOutcome::syntaxError);
       EXPECT_TRUE(sameLoad(reference, load(small, blocks))) << "small file";
 
       // The file ends right at the first read's end, so the tail is carried
@@ -773,7 +773,7 @@ TEST(LoaderSeams, ShortHeaderAtEndOfFileIsASyntaxError) {
       fillTo(carried, fileReadEnd(0, 0, blocks) - tail.size(), random);
       carried += tail;
       const Loaded carriedReference = loadFromFile(carried, referenceLoad);
-      EXPECT_EQ(carriedReference.outcome, loadSyntaxError);
+      EXPECT_EQ(carriedReference.outcome, LoadOutcome::syntaxError);
       EXPECT_TRUE(sameLoad(carriedReference, load(carried, blocks)))
           << "carried over";
     }

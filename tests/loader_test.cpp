@@ -1,12 +1,20 @@
 // The S-record loader on inputs beyond the table's rows (loader_cases.cpp):
-// a large input, and its two string functions.
+// a large input, and the grammar on pieces that end where memory does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "generator.hpp"
+#include "hex/hex.hpp"
+#include "srec/record.hpp"
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 
@@ -31,46 +39,71 @@ TEST(LoadObjectFile, LargeInputAcrossBlocks) {
   text += padded("S1040000AB00", 999, ' ') + "S9\n";
   cells[0] = 0xAB;
   const Loaded loaded = loadFromFile(text);
-  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_EQ(loaded.outcome, LoadOutcome::ok);
   EXPECT_TRUE(imageHolds(*loaded.rom, cells));
 }
 
-TEST(SkipSpace, StopsAtFirstNonSpace) {
+// The grammar on one piece, the piece's bytes placed right before a page
+// that cannot be read, so that a read past the piece's length ends the test:
+// the white space before the record and the digits of its count and address
+// fields, checked within the piece alone.
+TEST(ParsePiece, WhiteSpaceAndFieldDigitsWithinThePiece) {
   const struct {
     std::string_view text;
-    std::size_t position;
+    PieceOutcome outcome;
+    Cells cells;
   } rows[] = {
-      {"", 0},
-      {"S1", 0},
-      {"  \tS1", 3},
-      {" \t\n\v\f\r", 6}, // only white space: the terminator
-      {" \t\n\v\f\rx", 6},
-      {"\xa0S", 0}, // bytes >= 0x80 are no white space
-      {"\x85 ", 0},
-      {std::string_view("\0 ", 2), 0},
-      // Only the view counts, whatever follows it in memory.
-      {std::string_view("  \t\r\n  S1", 1), 1},
-      {std::string_view("  \t\r\n  S1", 3), 3},
-      {std::string_view("  \t\r\n  S1", 7), 7},
-      {std::string_view("  \t\r\n  S1", 8), 7},
+      {"", PieceOutcome::syntaxError, {}},
+      {" \t\n\v\f\rS1040000AB00", PieceOutcome::next, {{0, 0xAB}}},
+      // Only white space up to the piece's end.
+      {" \t\n\v\f\r", PieceOutcome::syntaxError, {}},
+      {"  \t\r\n  ", PieceOutcome::syntaxError, {}},
+      {" \t\n\v\f\rx", PieceOutcome::syntaxError, {}},
+      // Bytes of 0x80 and above and NUL are no white space.
+      {"\xa0S1040000AB00", PieceOutcome::syntaxError, {}},
+      {"\x85 S1040000AB00", PieceOutcome::syntaxError, {}},
+      {std::string_view("\0 S1040000AB00", 14), PieceOutcome::syntaxError, {}},
+      // Count and address: every hexadecimal digit, either case.
+      {"S1040123AB00", PieceOutcome::next, {{0x0123, 0xAB}}},
+      {"S1044567AB00", PieceOutcome::next, {{0x4567, 0xAB}}},
+      {"S10489abAB00", PieceOutcome::next, {{0x89AB, 0xAB}}},
+      {"S104CDefAB00", PieceOutcome::next, {{0xCDEF, 0xAB}}},
+      {"S1", PieceOutcome::syntaxError, {}},
+      {"S10", PieceOutcome::syntaxError, {}},
+      {"S104", PieceOutcome::syntaxError, {}},
+      {"S1040", PieceOutcome::syntaxError, {}},
+      {"S10g0000AB00", PieceOutcome::syntaxError, {}},
+      {"S1G40000AB00", PieceOutcome::syntaxError, {}},
+      {"S1 40000AB00", PieceOutcome::syntaxError, {}},
+      {"S104000 AB00", PieceOutcome::syntaxError, {}},
+      {"S104\xff"
+       "000AB00",
+       PieceOutcome::syntaxError,
+       {}},
+      {"S1040\xb2"
+       "00AB00",
+       PieceOutcome::syntaxError,
+       {}},
   };
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs mmap() for the unreadable page";
+#else
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANON, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char *const guard = static_cast<char *>(pages) + page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
   for (const auto &row : rows) {
-    EXPECT_EQ(skipSpace(row.text), row.position) << '"' << row.text << '"';
+    char *const piece = guard - row.text.size();
+    std::memcpy(piece, row.text.data(), row.text.size());
+    RomImage rom{};
+    EXPECT_EQ(parsePiece(piece, row.text.size(), rom, decodePairs), row.outcome)
+        << '"' << row.text << '"';
+    EXPECT_TRUE(imageHolds(rom, row.cells)) << '"' << row.text << '"';
   }
-}
-
-TEST(IsHexString, AcceptsOnlyHexDigits) {
-  const struct {
-    std::string_view text;
-    bool hex;
-  } rows[] = {
-      {"", false},    {"0123456789", true}, {"abcdefABCDEF", true},
-      {"0g", false},  {"G", false},         {"12 ", false},
-      {" 12", false}, {"\xff", false},      {"\xb2", false},
-  };
-  for (const auto &row : rows) {
-    EXPECT_EQ(isHexString(row.text), row.hex) << '"' << row.text << '"';
-  }
+  munmap(pages, 2 * page);
+#endif
 }
 
 } // namespace

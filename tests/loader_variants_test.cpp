@@ -71,7 +71,7 @@ Loaded loadWith(const InstructionSet &variant, std::string_view text,
   Script script{text, 0, chunk, random};
   Loaded loaded;
   loaded.outcome =
-      loadFromSource({readScript, &script, 0}, *loaded.rom, variant.load);
+      loadFromSource({readScript, &script, 0}, *loaded.rom, variant.loader);
   return loaded;
 }
 
@@ -341,7 +341,7 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
 // every position of the count and address, over headers of both letter
 // cases.
 TEST(LoaderVariants, EveryHeaderReaderTakesWhatThePlainOneTakes) {
-  const HeaderFunction plain = instructionSets().front().load.readHeader;
+  const HeaderFunction plain = instructionSets().front().loader.readHeader;
   const std::string headers[] = {"1F0123456789ABCD", "fe89abcdef012345",
                                  "0aFbEcDd19283746"};
   for (const InstructionSet &set : instructionSets()) {
@@ -357,8 +357,8 @@ TEST(LoaderVariants, EveryHeaderReaderTakesWhatThePlainOneTakes) {
                 plain(fields.data(), addressBytes, wantCount, wantAddress);
             int count = -1;
             std::int64_t address = -1;
-            ASSERT_EQ(set.load.readHeader(fields.data(), addressBytes, count,
-                                          address),
+            ASSERT_EQ(set.loader.readHeader(fields.data(), addressBytes, count,
+                                            address),
                       want)
                 << set.name << ' ' << fields << ' ' << addressBytes;
             if (want) {

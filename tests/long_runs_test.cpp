@@ -14,7 +14,7 @@
 namespace kestro::test {
 namespace {
 
-int load(const std::string &text, RomImage &rom) {
+LoadOutcome load(const std::string &text, RomImage &rom) {
   const Loaded loaded = loadFromFile(text);
   rom = *loaded.rom;
   return loaded.outcome;
@@ -59,7 +59,8 @@ TEST(LongRuns, EveryLengthAndValueLoads) {
       }
       const std::uint32_t address = (random() & 0xFFFF) % (0x10000 - 250);
       RomImage rom{};
-      ASSERT_EQ(load(s3Record(address, data, digits) + "S9\n", rom), loadOk);
+      ASSERT_EQ(load(s3Record(address, data, digits) + "S9\n", rom),
+                LoadOutcome::ok);
       for (std::uint32_t cell = 0; cell < rom.size(); ++cell) {
         const bool inRun = cell >= address && cell < address + length;
         ASSERT_EQ(rom[cell], inRun ? data[cell - address] : 0u)
@@ -98,7 +99,7 @@ TEST(LongRuns, AnyNonDigitInTheRunIsASyntaxError) {
       std::string line = good;
       line[firstDigit + position] = static_cast<char>(c);
       RomImage rom{};
-      ASSERT_EQ(load(line + "S9\n", rom), loadSyntaxError)
+      ASSERT_EQ(load(line + "S9\n", rom), LoadOutcome::syntaxError)
           << "byte " << c << " at digit " << position;
     }
   }

@@ -66,16 +66,16 @@ std::uint32_t hexValue(const char *hex) {
 
 } // namespace
 
-int referenceLoad(std::FILE *in, RomImage &rom) {
+LoadOutcome referenceLoad(std::FILE *in, RomImage &rom) {
   char memLine[1000];
   char hex[100];
   for (;;) {
     if (std::fgets(memLine, sizeof memLine, in) == nullptr) {
-      return 0;
+      return LoadOutcome::ok;
     }
     std::size_t cursor = skipSpace(memLine);
     if (memLine[cursor] != 'S') {
-      return 1;
+      return LoadOutcome::syntaxError;
     }
     ++cursor;
     std::size_t addressDigits = 0;
@@ -86,7 +86,7 @@ int referenceLoad(std::FILE *in, RomImage &rom) {
     case '7':
     case '8':
     case '9':
-      return 0;
+      return LoadOutcome::ok;
     case '1':
       addressDigits = 4;
       break;
@@ -97,19 +97,19 @@ int referenceLoad(std::FILE *in, RomImage &rom) {
       addressDigits = 8;
       break;
     default:
-      return 1;
+      return LoadOutcome::syntaxError;
     }
     ++cursor;
 
     if (copyField(memLine, cursor, 2, hex) != 2 || !isHexString(hex)) {
-      return 1;
+      return LoadOutcome::syntaxError;
     }
     cursor += 2;
     long numCode = static_cast<long>(hexValue(hex));
 
     if (copyField(memLine, cursor, addressDigits, hex) != addressDigits ||
         !isHexString(hex)) {
-      return 1;
+      return LoadOutcome::syntaxError;
     }
     cursor += addressDigits;
     numCode -= static_cast<long>(addressDigits / 2);
@@ -117,15 +117,15 @@ int referenceLoad(std::FILE *in, RomImage &rom) {
 
     for (long i = 0; i < numCode - 1; ++i) {
       if (copyField(memLine, cursor, 2, hex) != 2) {
-        return 1;
+        return LoadOutcome::syntaxError;
       }
       cursor += 2;
       if (!isHexString(hex)) {
-        return 1;
+        return LoadOutcome::syntaxError;
       }
       const std::uint32_t data = hexValue(hex);
       if (addr >= 0x10000) {
-        return 2;
+        return LoadOutcome::rangeError;
       }
       rom[addr] = data;
       ++addr;

@@ -7,11 +7,12 @@
 #include <cstdio>
 
 #include "image/rom_image.hpp"
+#include "srec/srec_loader.hpp"
 
 namespace kestro::test {
 
-// Same contract as kestro::loadObjectFile: 0 loaded, 1 syntax error, 2
-// address out of range. A read error ends the input like the end of file.
-int referenceLoad(std::FILE *in, RomImage &rom);
+// Same contract as kestro::loadObjectFile: loaded, syntax error or address
+// out of range. A read error ends the input like the end of file.
+LoadOutcome referenceLoad(std::FILE *in, RomImage &rom);
 
 } // namespace kestro::test

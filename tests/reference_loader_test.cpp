@@ -37,12 +37,14 @@ std::string printable(const std::string &bytes) {
 TEST(ReferenceLoaderTest, FixtureFilesLoadAlike) {
   struct Fixture {
     const char *name;
-    int outcome;
+    LoadOutcome outcome;
   };
   const Fixture fixtures[]{
-      {"four_bytes_s9.s19", 0},       {"s2_crlf_s8.s19", 0},
-      {"s3_header_s7.s19", 0},        {"range_error_at_ffff.s19", 2},
-      {"long_line_1000_plus.s19", 1},
+      {"four_bytes_s9.s19", LoadOutcome::ok},
+      {"s2_crlf_s8.s19", LoadOutcome::ok},
+      {"s3_header_s7.s19", LoadOutcome::ok},
+      {"range_error_at_ffff.s19", LoadOutcome::rangeError},
+      {"long_line_1000_plus.s19", LoadOutcome::syntaxError},
   };
   for (const Fixture &fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
@@ -61,8 +63,8 @@ TEST(ReferenceLoaderTest, RandomAndMutatedInputsLoadAlike) {
   for (std::uint32_t seed = 0; seed < inputs; ++seed) {
     const std::string input = mutatedFile(seed);
     const Loaded reference = loadFromFile(input, referenceLoad);
-    ASSERT_GE(reference.outcome, 0);
-    ASSERT_LE(reference.outcome, 2);
+    ASSERT_GE(reference.outcome, LoadOutcome::ok);
+    ASSERT_LE(reference.outcome, LoadOutcome::rangeError);
     ++outcomes[static_cast<std::size_t>(reference.outcome)];
     ASSERT_TRUE(sameLoad(reference, loadFromFile(input)))
         << "file, seed " << seed << ": " << printable(input);

@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "isa/instruction_set.hpp"
-#include "output/rom_dat.hpp"
+#include "output/lane_hex.hpp"
 
 namespace kestro::test {
 
 std::string romDatText(const RomImage &rom) {
   std::string text(romDatBytes, '\0');
-  formatRomDatWords(rom, 0, romImageBytes / 4, text.data(),
-                    toolInstructionSet().spell);
+  toolInstructionSet().spell.words(rom.data(), romImageBytes / 4, text.data());
   return text;
 }
 
@@ -24,6 +23,14 @@ std::string printfRomDat(const RomImage &rom) {
     text += line;
   }
   return text;
+}
+
+std::string laneText(const RomImage &rom, std::uint32_t romSize, int lane) {
+  static LaneText text;
+  static LaneSums sums;
+  const std::size_t size = frameLane(romSize, text);
+  fillLane(rom, romSize, lane, text, sums, toolInstructionSet().spell);
+  return {text.data(), size};
 }
 
 } // namespace kestro::test

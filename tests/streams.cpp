@@ -23,12 +23,12 @@
 
 namespace kestro::test {
 
-int loadObjectFile(std::FILE *in, RomImage &rom) {
-  return kestro::loadObjectFile(in, rom, toolInstructionSet().load);
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom) {
+  return kestro::loadObjectFile(in, rom, toolInstructionSet().loader);
 }
 
-int loadFromSource(const ByteSource &source, RomImage &rom) {
-  return kestro::loadFromSource(source, rom, toolInstructionSet().load);
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom) {
+  return kestro::loadFromSource(source, rom, toolInstructionSet().loader);
 }
 
 Loaded loadFromFile(std::string_view bytes, Loader loader) {
@@ -125,7 +125,7 @@ Loaded loadByPlan(std::FILE *file, std::uint64_t startOffset,
   PlanReader reader{fd, &plan, 0, reads};
   result.outcome =
       loadFromSource({readByPlan, &reader, startOffset}, *result.rom,
-                     toolInstructionSet().load, blocks);
+                     toolInstructionSet().loader, blocks);
   return result;
 }
 
@@ -195,7 +195,7 @@ std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
   const Loaded loaded = loadByPlan(
       file, startOffset, {"whole room", {wholeRoom}}, &records, blocks);
   std::fclose(file);
-  EXPECT_EQ(loaded.outcome, loadOk);
+  EXPECT_EQ(loaded.outcome, LoadOutcome::ok);
   Probe probe{startOffset, blocks, {}};
   std::size_t end = 0;
   for (const ReadRecord &read : records) {
@@ -304,7 +304,7 @@ PipeLoaded loadThroughPipe(const std::string &bytes, const ChunkPlan &plan,
   } else {
     result.loaded.outcome =
         loadFromSource({readFeed, &feed, 0}, *result.loaded.rom,
-                       toolInstructionSet().load, reading.blocks);
+                       toolInstructionSet().loader, reading.blocks);
   }
   {
     const std::lock_guard<std::mutex> lock(feed.mutex);
@@ -334,7 +334,8 @@ Loaded loadFromPipe(const std::string &bytes, std::uint32_t seed) {
                                     const Loaded &actual) {
   if (expected.outcome != actual.outcome) {
     return ::testing::AssertionFailure()
-           << "outcome " << actual.outcome << ", expected " << expected.outcome;
+           << "outcome " << ::testing::PrintToString(actual.outcome)
+           << ", expected " << ::testing::PrintToString(expected.outcome);
   }
   if (*expected.rom == *actual.rom) {
     return ::testing::AssertionSuccess();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,17 +17,43 @@
 #include "image/rom_image.hpp"
 #include "srec/srec_loader.hpp"
 
+namespace kestro {
+
+// An outcome by name in a failed check's message.
+inline void PrintTo(LoadOutcome outcome, std::ostream *out) {
+  switch (outcome) {
+  case LoadOutcome::ok:
+    *out << "ok";
+    return;
+  case LoadOutcome::syntaxError:
+    *out << "syntaxError";
+    return;
+  case LoadOutcome::rangeError:
+    *out << "rangeError";
+    return;
+  case LoadOutcome::readError:
+    *out << "readError";
+    return;
+  }
+  *out << "no load (" << static_cast<int>(outcome) << ")";
+}
+
+} // namespace kestro
+
 namespace kestro::test {
 
-using Loader = int (*)(std::FILE *, RomImage &);
+using Loader = LoadOutcome (*)(std::FILE *, RomImage &);
 
 // The tool's loader: loadObjectFile and loadFromSource with the
 // instruction set the tool runs and the tool's blocks.
-int loadObjectFile(std::FILE *in, RomImage &rom);
-int loadFromSource(const ByteSource &source, RomImage &rom);
+LoadOutcome loadObjectFile(std::FILE *in, RomImage &rom);
+LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom);
+
+// A Loaded's outcome before any load ran: no outcome a loader gives.
+inline constexpr auto notLoaded = static_cast<LoadOutcome>(0xFF);
 
 struct Loaded {
-  int outcome = -1;
+  LoadOutcome outcome = notLoaded;
   std::unique_ptr<RomImage> rom = std::make_unique<RomImage>();
 };
 

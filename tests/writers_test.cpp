@@ -49,11 +49,9 @@ std::vector<std::string> romDatLines(const RomImage &rom) {
 
 std::vector<std::string> laneLines(const RomImage &rom, std::uint32_t romSize,
                                    int lane) {
-  static LaneText text;
-  const std::size_t size =
-      formatLane(rom, romSize, lane, text, toolInstructionSet().spell);
-  EXPECT_EQ(size, romSize / 64 * 44 + 12);
-  return splitLines({text.data(), size});
+  const std::string text = test::laneText(rom, romSize, lane);
+  EXPECT_EQ(text.size(), romSize / 64 * 44 + 12);
+  return splitLines(text);
 }
 
 // Bytes 01 02 03 04 at addresses 0 to 3, as one S1 record would load them.

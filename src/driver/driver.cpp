@@ -69,13 +69,13 @@ Verdict verdictOf(RunFailure failure) {
 
 Verdict verdictOf(LoadOutcome outcome) {
   switch (outcome) {
-  case loadOk:
+  case LoadOutcome::ok:
     break;
-  case loadSyntaxError:
+  case LoadOutcome::syntaxError:
     return {"ERROR:syntax error in object file.\n", nullptr, exitInput};
-  case loadRangeError:
+  case LoadOutcome::rangeError:
     return {"ERROR:rom address out of range.\n", nullptr, exitInput};
-  case loadReadError: // such as a directory given as input
+  case LoadOutcome::readError: // such as a directory given as input
     return {cantOpenInput, nullptr, exitInput};
   }
   return {"", nullptr, exitSuccess};
@@ -121,8 +121,8 @@ ExitStatus runKestro(int argc, const char *const *argv,
   }
   // On a load failure the stream is left to process exit: nothing more is
   // done before the run ends.
-  const LoadOutcome loaded = loadObjectFile(input, rom, set.load);
-  if (loaded != loadOk) {
+  const LoadOutcome loaded = loadObjectFile(input, rom, set.loader);
+  if (loaded != LoadOutcome::ok) {
     return say(verdictOf(loaded));
   }
   if (std::fclose(input) != 0) {

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "image/rom_image.hpp"
-
 namespace kestro {
 
 // Value of each byte as a hexadecimal digit, or -1. Bytes of 0x80 and above
@@ -106,13 +104,13 @@ inline constexpr HexPairs lowerHexPairs = makeHexPairs("0123456789abcdef");
 // the cells from the first bad pair on untouched. Pair by pair: the
 // reference every instruction set's decoding gives exactly.
 inline std::size_t decodePairs(const char *digits, std::size_t n,
-                               RomCell *cells) {
+                               std::uint8_t *cells) {
   for (std::size_t i = 0; i < n; ++i) {
     const int value = hexPairValue(digits + 2 * i);
     if (value < 0) {
       return i;
     }
-    cells[i] = static_cast<RomCell>(value);
+    cells[i] = static_cast<std::uint8_t>(value);
   }
   return n;
 }

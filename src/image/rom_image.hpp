@@ -23,7 +23,8 @@ struct SizeOption {
   std::uint32_t romSize;
 };
 
-// Searched in this order; an option matches only when equal to the letter.
+// Searched in this order; an option matches only when it equals the text
+// byte for byte ("-04" and "-4 " are no size option).
 inline constexpr std::array<SizeOption, 5> sizeOptions{{
     {"-4", 0x1000},
     {"-8", 0x2000},

@@ -1,5 +1,5 @@
 // One static buffer for the run's large texts, which are never alive at
-// the same time: the loader's input buffer, then the pieces of rom.dat's
+// the same time: the loader's input buffer, then the parts of rom.dat's
 // text, then that of each lane file. Shared, the run maps in and zeroes
 // fewer pages than with a buffer for each.
 #pragma once

@@ -34,7 +34,7 @@ struct InstructionSet {
   // none.
   bool (*cpuCanRun)();
 
-  LoaderCode load;
+  LoaderCode loader;
   Spelling spell;
 };
 

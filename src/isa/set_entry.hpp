@@ -43,8 +43,8 @@ template <class Codec> struct SetFunctions {
 // frames of the code that runs once they are (CMakeLists.txt) is not for it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wframe-larger-than="
-  KESTRO_SET_TARGET static LineResult loop(const HeldPieces &pieces,
-                                           RomImage &rom, std::size_t &done) {
+  KESTRO_SET_TARGET static PieceOutcome loop(const HeldPieces &pieces,
+                                             RomImage &rom, std::size_t &done) {
     return loadPiecesWith<Codec>(pieces, rom, done);
   }
 #pragma GCC diagnostic pop

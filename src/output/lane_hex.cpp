@@ -27,10 +27,6 @@ constexpr std::size_t cellsPerRecord = 4 * laneRecordData;
 constexpr std::size_t dataOffset = 9;
 constexpr std::size_t checksumOffset = dataOffset + 2 * laneRecordData;
 
-constexpr std::size_t laneRecords(std::uint32_t romSize) {
-  return romSize / 4 / laneRecordData;
-}
-
 // "codeX.hex", the X the lane's digit: static, for the outcome to name.
 constexpr char laneNamePattern[] = "codeX.hex";
 using LaneFileName = std::array<char, sizeof laneNamePattern>;
@@ -46,9 +42,6 @@ constexpr std::array<LaneFileName, laneCount> laneFileNames = [] {
   return names;
 }();
 
-// Each record's byte sum, from the spelling to the checksums.
-using LaneSums = std::array<unsigned, laneRecords(romImageBytes)>;
-
 // The run's lane text and sums, in the scratch buffer: off the stack, so
 // that the run needs only a small one.
 struct LaneScratch {
@@ -56,8 +49,8 @@ struct LaneScratch {
   LaneSums sums;
 };
 
-// What every lane file of `romSize` shares: each record's ":10", address,
-// "00" and line feed, and the end record. Returns the file's length.
+} // namespace
+
 std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
   const std::size_t records = laneRecords(romSize);
   char *out = text.data();
@@ -78,8 +71,6 @@ std::size_t frameLane(std::uint32_t romSize, LaneText &text) {
   return static_cast<std::size_t>(out - text.data());
 }
 
-// The data digits and checksums of lane `lane` into a text framed by
-// frameLane() for the same `romSize`.
 void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
               LaneText &text, LaneSums &sums, const Spelling &spell) {
   const std::size_t records = laneRecords(romSize);
@@ -88,25 +79,26 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
   // 64 cells do not all lie in the image (the last one of lanes 1..7 of a
   // 64 KB ROM).
   const auto firstCell = static_cast<std::size_t>(lane);
-  std::size_t whole = records;
-  if (whole > 0 && romImageBytes - (cellsPerRecord * (whole - 1) + firstCell) <
-                       cellsPerRecord) {
-    --whole;
+  std::size_t inImage = records;
+  if (inImage > 0 &&
+      romImageBytes - (cellsPerRecord * (inImage - 1) + firstCell) <
+          cellsPerRecord) {
+    --inImage;
   }
-  spell.stride4(&rom[firstCell], whole, laneRecordBytes,
+  spell.stride4(&rom[firstCell], inImage, laneRecordBytes,
                 text.data() + dataOffset, sums.data());
-  if (whole < records) {
+  if (inImage < records) {
     // The record's 16 bytes copied out through laneByte(): those of lanes
     // 1..3 lie in the image (only the cells the spelling may read beyond
     // them do not), the last byte of lanes 4..7 past it, which reads as 0.
-    const std::size_t address = whole * laneRecordData;
+    const std::size_t address = inImage * laneRecordData;
     std::array<RomCell, cellsPerRecord> cells{};
     for (std::size_t j = 0; j < laneRecordData; ++j) {
       cells[4 * j] = laneByte(rom, lane, address + j);
     }
     spell.stride4(cells.data(), 1, laneRecordBytes,
-                  text.data() + whole * laneRecordBytes + dataOffset,
-                  &sums[whole]);
+                  text.data() + inImage * laneRecordBytes + dataOffset,
+                  &sums[inImage]);
   }
   char *out = text.data() + checksumOffset;
   for (std::size_t record = 0; record < records;
@@ -116,16 +108,6 @@ void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
                          (address & 0xFF) + sums[record];
     std::memcpy(out, lowerHexPairs[(0x100 - (sum & 0xFF)) & 0xFF].data(), 2);
   }
-}
-
-} // namespace
-
-std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
-                       LaneText &text, const Spelling &spell) {
-  static LaneSums sums;
-  const std::size_t size = frameLane(romSize, text);
-  fillLane(rom, romSize, lane, text, sums, spell);
-  return size;
 }
 
 WriteOutcome writeLaneFiles(const RomImage &rom, std::uint32_t romSize,

@@ -34,10 +34,22 @@ constexpr std::uint32_t laneByte(const RomImage &rom, int lane,
   return cell < romImageBytes ? rom[cell] & 0xFF : 0;
 }
 
-// Fills `text` with the Intel HEX file of lane `lane` over a ROM of
-// `romSize` bytes, spelt by `spell`; returns its length.
-std::size_t formatLane(const RomImage &rom, std::uint32_t romSize, int lane,
-                       LaneText &text, const Spelling &spell);
+// The data records of each lane file of a ROM of `romSize` bytes.
+constexpr std::size_t laneRecords(std::uint32_t romSize) {
+  return romSize / 4 / laneRecordData;
+}
+
+// Each record's byte sum, from the spelling to the checksums.
+using LaneSums = std::array<unsigned, laneRecords(romImageBytes)>;
+
+// What every lane file of `romSize` shares: each record's ":10", address,
+// "00" and line feed, and the end record. Returns the file's length.
+std::size_t frameLane(std::uint32_t romSize, LaneText &text);
+
+// The data digits and checksums of lane `lane` into a text framed by
+// frameLane() for the same `romSize`, spelt by `spell`.
+void fillLane(const RomImage &rom, std::uint32_t romSize, int lane,
+              LaneText &text, LaneSums &sums, const Spelling &spell);
 
 // Writes code0.hex to code7.hex in the current directory, spelt by
 // `spell`, each closed before the next is opened, up to the first failure;

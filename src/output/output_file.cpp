@@ -45,11 +45,11 @@ int openOutput(const char *name) {
 
 bool writeAll(int fd, const char *bytes, std::size_t size) {
   while (size > 0) {
-    const std::size_t piece = size < maxWrite ? size : maxWrite;
+    const std::size_t chunk = size < maxWrite ? size : maxWrite;
 #if defined(_WIN32)
-    const int wrote = ::_write(fd, bytes, static_cast<unsigned>(piece));
+    const int wrote = ::_write(fd, bytes, static_cast<unsigned>(chunk));
 #else
-    const ssize_t wrote = ::write(fd, bytes, piece);
+    const ssize_t wrote = ::write(fd, bytes, chunk);
 #endif
     if (wrote < 0 && errno == EINTR) {
       continue;

@@ -10,22 +10,17 @@
 
 namespace kestro {
 
-void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
-                       std::size_t words, char *out, const Spelling &spell) {
-  spell.words(rom.data() + 4 * firstWord, words, out);
-}
-
 WriteOutcome writeRomDat(const RomImage &rom, const Spelling &spell) {
   // In the scratch buffer: the run needs only a small stack.
-  auto &text = scratchAs<RomDatPiece>();
+  auto &text = scratchAs<RomDatPart>();
   const int fd = openOutput(romDatName);
   if (fd < 0) {
     return {WriteFailure::open, romDatName};
   }
   bool written = true;
   for (std::size_t word = 0; written && word < romImageBytes / 4;
-       word += romDatPieceWords) {
-    formatRomDatWords(rom, word, romDatPieceWords, text.data(), spell);
+       word += romDatPartWords) {
+    spell.words(rom.data() + 4 * word, romDatPartWords, text.data());
     written = writeAll(fd, text.data(), text.size());
   }
   if (!closeOutput(fd) || !written) {

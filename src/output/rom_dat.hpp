@@ -12,18 +12,13 @@ namespace kestro {
 
 // One line per 32-bit word: eight uppercase digits and a line feed.
 inline constexpr std::size_t romDatLineBytes = 9;
-inline constexpr std::size_t romDatBytes = romImageBytes / 4 * romDatLineBytes;
 
-// rom.dat goes out in pieces of this many words: four writes, and a
+// rom.dat goes out in parts of this many words: four writes, and a
 // quarter of the pages that the whole text would map in.
-inline constexpr std::size_t romDatPieceWords = 4096;
-static_assert(romImageBytes / 4 % romDatPieceWords == 0);
+inline constexpr std::size_t romDatPartWords = 4096;
+static_assert(romImageBytes / 4 % romDatPartWords == 0);
 
-using RomDatPiece = std::array<char, romDatPieceWords * romDatLineBytes>;
-
-// The lines of words firstWord .. firstWord + words - 1 of `rom`, into `out`.
-void formatRomDatWords(const RomImage &rom, std::size_t firstWord,
-                       std::size_t words, char *out, const Spelling &spell);
+using RomDatPart = std::array<char, romDatPartWords * romDatLineBytes>;
 
 inline constexpr char romDatName[] = "rom.dat";
 

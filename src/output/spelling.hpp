@@ -9,9 +9,9 @@
 namespace kestro {
 
 struct Spelling {
-  // Spells cells[0..4 * words) as `words` lines of 8 uppercase digits and a
-  // line feed, 9 bytes each (rom.dat).
-  void (*words)(const RomCell *cells, std::size_t words, char *out);
+  // Spells cells[0..4 * lines) as `lines` lines, one per word of four
+  // cells: 8 uppercase digits and a line feed, 9 bytes each (rom.dat).
+  void (*words)(const RomCell *cells, std::size_t lines, char *out);
 
   // Spells `groups` groups of 16 cells, group g being cells[64g],
   // cells[64g + 4], ..., cells[64g + 60], each as 32 lowercase digits at

@@ -37,10 +37,10 @@ struct Run {
 
 // The fields of a common record of `addressBytes` address bytes: a data
 // record right at the piece start whose count and address are digits and
-// whose run lies in the image. Stores nothing; false for any other piece.
-// The piece has a whole window, so the codec's header reader may read its
-// 16 bytes. One instantiation per kind, so that each has its field offsets
-// as constants.
+// whose run, of at least one data byte, lies in the image. Stores nothing;
+// false for any other piece. The piece has a whole window, so the codec's
+// header reader may read its 16 bytes. One instantiation per kind, so that
+// each has its field offsets as constants.
 template <class Codec, unsigned addressBytes>
 KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
                                     Run &run) {
@@ -101,13 +101,14 @@ KESTRO_SET_TARGET std::size_t exactDecode(const char *digits, std::size_t n,
 // the length found. The pieces near the end of what is held, whose windows
 // are cut short, go to the exact path.
 template <class Codec>
-KESTRO_SET_TARGET LineResult loadPiecesWith(const HeldPieces &pieces,
-                                            RomImage &rom, std::size_t &done) {
+KESTRO_SET_TARGET PieceOutcome loadPiecesWith(const HeldPieces &pieces,
+                                              RomImage &rom,
+                                              std::size_t &done) {
   constexpr DecodeFunction decode = exactDecode<Codec>;
   constexpr std::size_t block = 64;
   const char *const text = pieces.text;
   std::size_t offset = 0;
-  LineResult result = LineResult::next;
+  PieceOutcome result = PieceOutcome::next;
   // The flags of the line feeds at or past `offset` in [base, base + 64);
   // there are none in [offset, base).
   std::size_t base = 0;
@@ -127,12 +128,12 @@ KESTRO_SET_TARGET LineResult loadPiecesWith(const HeldPieces &pieces,
     Run run{};
     if (parseCommonRecord<Codec>(piece, rom, run)) {
       if (Codec::decode(run.digits, run.n, run.cells) != run.n) {
-        result = LineResult::syntaxError;
+        result = PieceOutcome::syntaxError;
       }
     } else {
-      result = handleLine(piece, length, rom, decode);
+      result = parsePiece(piece, length, rom, decode);
     }
-    if (result != LineResult::next) {
+    if (result != PieceOutcome::next) {
       done = offset;
       return result;
     }
@@ -146,9 +147,9 @@ KESTRO_SET_TARGET LineResult loadPiecesWith(const HeldPieces &pieces,
   }
   while (offset < pieces.starts) {
     std::size_t length = 0;
-    result = handlePiece(text + offset, pieceWindow(pieces.held - offset), rom,
-                         decode, length);
-    if (result != LineResult::next) {
+    result = cutAndParsePiece(text + offset, pieceWindow(pieces.held - offset),
+                              rom, decode, length);
+    if (result != PieceOutcome::next) {
       done = offset;
       return result;
     }

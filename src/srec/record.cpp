@@ -1,6 +1,7 @@
 #include "srec/record.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 #include "hex/hex.hpp"
 #include "srec/piece_rule.hpp"
@@ -22,8 +23,8 @@ std::uint32_t readHexField(const char *text, std::size_t digits) {
   return value;
 }
 
-} // namespace
-
+// Position of the first byte of `text` that is not C-locale white space
+// (space, \t, \n, \v, \f, \r); text.size() when there is none.
 std::size_t skipSpace(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size() && isSpaceByte(text[position])) {
@@ -32,6 +33,8 @@ std::size_t skipSpace(std::string_view text) {
   return position;
 }
 
+// True when `text` is non-empty and every byte is a hexadecimal digit: the
+// grammar's check of the count and address fields.
 bool isHexString(std::string_view text) {
   if (text.empty()) {
     return false;
@@ -44,89 +47,93 @@ bool isHexString(std::string_view text) {
   return true;
 }
 
+} // namespace
+
 // Positions at or past `length` behave as the string terminator: a field
 // that reaches there is short, hence a syntax error. A NUL byte inside the
 // piece ends the text the same way: wherever the parser would examine one,
 // it fails as a non-digit just as a short field would.
-LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
-                      DecodeFunction decode) {
-  std::size_t cursor = skipSpace({line, length});
-  if (cursor >= length || line[cursor] != 'S') {
-    return LineResult::syntaxError;
+PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
+                        DecodeFunction decode) {
+  std::size_t cursor = skipSpace({piece, length});
+  if (cursor >= length || piece[cursor] != 'S') {
+    return PieceOutcome::syntaxError;
   }
   ++cursor;
-  const char kind = cursor < length ? line[cursor] : '\0';
+  const char kind = cursor < length ? piece[cursor] : '\0';
   switch (kind) {
   case '0':
   case '5':
-    return LineResult::next;
+    return PieceOutcome::next;
   case '7':
   case '8':
   case '9':
-    return LineResult::end;
+    return PieceOutcome::end;
   default:
     break;
   }
   const unsigned addressBytes = dataRecordAddressBytes(kind);
   if (addressBytes == 0) {
-    return LineResult::syntaxError;
+    return PieceOutcome::syntaxError;
   }
   const std::size_t addressDigits = 2 * std::size_t{addressBytes};
   ++cursor;
 
   // Count and address: complete fields of digits, or a syntax error.
-  if (length - cursor < 2 || !isHexString({line + cursor, 2})) {
-    return LineResult::syntaxError;
+  if (length - cursor < 2 || !isHexString({piece + cursor, 2})) {
+    return PieceOutcome::syntaxError;
   }
-  const auto count = static_cast<int>(readHexField(line + cursor, 2));
+  const auto count = static_cast<int>(readHexField(piece + cursor, 2));
   cursor += 2;
   if (length - cursor < addressDigits ||
-      !isHexString({line + cursor, addressDigits})) {
-    return LineResult::syntaxError;
+      !isHexString({piece + cursor, addressDigits})) {
+    return PieceOutcome::syntaxError;
   }
-  const std::uint32_t address = readHexField(line + cursor, addressDigits);
+  const std::uint32_t address = readHexField(piece + cursor, addressDigits);
   cursor += addressDigits;
 
   const int dataBytes = dataBytesOf(count, addressBytes);
   if (dataBytes <= 0) {
-    return LineResult::next;
+    return PieceOutcome::next;
   }
   const auto n = static_cast<std::size_t>(dataBytes);
   std::uint32_t addr = address;
-  const char *data = line + cursor;
+  const char *data = piece + cursor;
 
   if (length - cursor >= 2 * n && runFitsImage(addr, n)) {
     // Whole run present and in range: only the digits can fail.
     // The bytes before a bad digit are stored all the same.
-    return decode(data, n, rom.data() + addr) == n ? LineResult::next
-                                                   : LineResult::syntaxError;
+    return decode(data, n, rom.data() + addr) == n ? PieceOutcome::next
+                                                   : PieceOutcome::syntaxError;
   }
 
-  // Per byte, in order: present, two digits, then inside the image.
-  for (std::size_t i = 0; i < n; ++i, ++addr) {
+  // Per byte, in order: present, two digits, then inside the image. One of
+  // the n bytes fails a check: were all n present and inside the image, the
+  // run would have taken the branch above.
+  for (;; ++addr) {
     if (length - cursor < 2) {
-      return LineResult::syntaxError;
+      return PieceOutcome::syntaxError;
     }
-    const int value = hexPairValue(line + cursor);
+    const int value = hexPairValue(piece + cursor);
     if (value < 0) {
-      return LineResult::syntaxError;
+      return PieceOutcome::syntaxError;
     }
     if (addr >= romImageBytes) {
-      return LineResult::rangeError;
+      return PieceOutcome::rangeError;
     }
     rom[addr] = static_cast<RomCell>(value);
     cursor += 2;
   }
-  return LineResult::next;
 }
 
-LineResult handlePiece(const char *piece, std::size_t window, RomImage &rom,
-                       DecodeFunction decode, std::size_t &length) {
+PieceOutcome cutAndParsePiece(const char *piece, std::size_t window,
+                              RomImage &rom, DecodeFunction decode,
+                              std::size_t &length) {
   const std::size_t lineFeed = firstLineFeed(piece, 0, window);
   // A window shorter than a piece is the input's end: the loops hand on
   // decided pieces only.
   length = pieceLength(lineFeed, window, true);
-  return handleLine(piece, length, rom, decode);
+  return parsePiece(piece, length, rom, decode);
 }
 
 } // namespace kestro

@@ -19,13 +19,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "image/rom_image.hpp"
 
 namespace kestro {
 
-enum class LineResult : int { next, end, syntaxError, rangeError };
+// What a piece comes to: the next piece follows, the load ends there, or
+// the load fails there.
+enum class PieceOutcome : int { next, end, syntaxError, rangeError };
 
 // The address bytes of a data record of kind `kind` ('1', '2', '3'); 0 for
 // any other kind.
@@ -53,24 +54,17 @@ constexpr bool runFitsImage(std::uint64_t address, std::size_t n) {
 using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
                                        RomCell *cells);
 
-// Position of the first byte of `text` that is not C-locale white space
-// (space, \t, \n, \v, \f, \r); text.size() when there is none.
-std::size_t skipSpace(std::string_view text);
-
-// True when `text` is non-empty and every byte is a hexadecimal digit: the
-// grammar's check of the count and address fields.
-bool isHexString(std::string_view text);
-
-// The piece of `length` bytes at `line`, by the grammar, step by step.
+// The piece of `length` bytes at `piece`, by the grammar, step by step.
 // `decode` stores a data run that lies whole in the piece and the image.
-LineResult handleLine(const char *line, std::size_t length, RomImage &rom,
-                      DecodeFunction decode);
+PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
+                        DecodeFunction decode);
 
 // The piece that starts at `piece`, cut by the piece rule from its window
 // of `window` bytes (loaderMaxPiece, or fewer where the input ends: the
-// pieceWindow() of the bytes left), then handleLine(). Sets `length` to the
+// pieceWindow() of the bytes left), then parsePiece(). Sets `length` to the
 // piece's size.
-LineResult handlePiece(const char *piece, std::size_t window, RomImage &rom,
-                       DecodeFunction decode, std::size_t &length);
+PieceOutcome cutAndParsePiece(const char *piece, std::size_t window,
+                              RomImage &rom, DecodeFunction decode,
+                              std::size_t &length);
 
 } // namespace kestro

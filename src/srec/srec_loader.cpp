@@ -10,17 +10,17 @@ namespace kestro {
 namespace {
 
 // The one mapping from the grammar's outcomes to the loader's.
-LoadOutcome outcomeOf(LineResult result) {
+LoadOutcome outcomeOf(PieceOutcome result) {
   switch (result) {
-  case LineResult::syntaxError:
-    return loadSyntaxError;
-  case LineResult::rangeError:
-    return loadRangeError;
-  case LineResult::next:
-  case LineResult::end:
+  case PieceOutcome::syntaxError:
+    return LoadOutcome::syntaxError;
+  case PieceOutcome::rangeError:
+    return LoadOutcome::rangeError;
+  case PieceOutcome::next:
+  case PieceOutcome::end:
     break;
   }
-  return loadOk;
+  return LoadOutcome::ok;
 }
 
 } // namespace
@@ -31,14 +31,14 @@ LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
   for (;;) {
     HeldPieces pieces{};
     if (!nextPieces(reader, pieces)) {
-      return loadReadError;
+      return LoadOutcome::readError;
     }
     if (pieces.held == 0) {
-      return loadOk;
+      return LoadOutcome::ok;
     }
     std::size_t done = 0;
-    const LineResult result = code.loop(pieces, rom, done);
-    if (result != LineResult::next) {
+    const PieceOutcome result = code.loop(pieces, rom, done);
+    if (result != PieceOutcome::next) {
       return outcomeOf(result);
     }
     piecesDone(reader, done);

@@ -11,25 +11,25 @@
 
 namespace kestro {
 
-// What a load came to; the driver says what each one means. The first
-// three carry the numbers the loading rules give them.
-enum LoadOutcome : int {
-  loadOk = 0,
-  loadSyntaxError = 1,
-  loadRangeError = 2,
+// What a load came to; the driver says what each one means.
+enum class LoadOutcome : unsigned char {
+  ok,
+  syntaxError,
+  rangeError,
   // The stream failed before its end; never mistaken for the end of file.
-  loadReadError = 3,
+  readError,
 };
 
 // Handles, in order, the pieces the reader hands on (`pieces`, see
 // piece_reader.hpp): those that start before `pieces.starts`, each decided
 // by the piece rule (piece_rule.hpp), those before `pieces.whole` with
 // their whole windows held (whole <= starts). A piece the loop does not
-// take itself goes to the exact path (handleLine(), handlePiece()) with
-// the loop's own decoding. Sets `done` to the offset past the last piece
-// handled.
-using PieceLoop = LineResult (*)(const HeldPieces &pieces, RomImage &rom,
-                                 std::size_t &done);
+// take itself goes to the exact path (parsePiece(), cutAndParsePiece())
+// with the loop's own decoding. Sets `done` to the offset past the last
+// piece handled, or, on a syntax or range error, to the start of the piece
+// that failed.
+using PieceLoop = PieceOutcome (*)(const HeldPieces &pieces, RomImage &rom,
+                                   std::size_t &done);
 
 // A common record's header as the loop reads it: the count's 2 digits and
 // the address's 2 * addressBytes at `fields` to their values; false when

@@ -1,8 +1,8 @@
 // The AVX2 codec: 16 bytes decoded per step (64 per validity check), 32
-// spelt per step, line feeds flagged 32 bytes per compare. Built for any x86
-// CPU with SSE2 and picked at run time, so every function here carries the
-// AVX2 target attribute; internal linkage, so nothing here can stand in for
-// default code.
+// cells spelt per step for rom.dat and 16 for a lane record, line feeds
+// flagged 32 bytes per compare. Built for any x86 CPU with SSE2 and picked
+// at run time, so every function here carries the AVX2 target attribute;
+// internal linkage, so nothing here can stand in for default code.
 #pragma once
 
 #include "isa/sse2/codec.hpp"

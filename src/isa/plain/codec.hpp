@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "hex/hex.hpp"
+#include "image/rom_image.hpp"
 
 namespace kestro {
 namespace {
