@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "generator.hpp"
 #include "hex/hex.hpp"
 #include "image/rom_image.hpp"
 #include "isa/instruction_set.hpp"
@@ -29,33 +30,16 @@ using RomDatText =
 // S-record text: records of `dataBytes` bytes of kind 1 or 3 sweeping the
 // 64 KiB space until about `totalBytes` of text, with valid checksums.
 std::string makeRecords(int kind, unsigned dataBytes, std::size_t totalBytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   std::mt19937 random(7);
-  const unsigned addressBytes = kind == 1 ? 2 : 4;
   std::string text;
   std::uint32_t address = 0;
   while (text.size() < totalBytes) {
     const unsigned n = std::min<std::uint32_t>(dataBytes, 0x10000 - address);
-    std::string body;
-    body.push_back(static_cast<char>(addressBytes + n + 1));
-    for (unsigned i = addressBytes; i-- > 0;) {
-      body.push_back(static_cast<char>(address >> (8 * i)));
-    }
+    std::string data;
     for (unsigned i = 0; i < n; ++i) {
-      body.push_back(static_cast<char>(random()));
+      data.push_back(static_cast<char>(random()));
     }
-    unsigned sum = 0;
-    text += 'S';
-    text += static_cast<char>('0' + kind);
-    for (const char byte : body) {
-      const auto value = static_cast<unsigned char>(byte);
-      sum += value;
-      text += digits[value >> 4];
-      text += digits[value & 0xF];
-    }
-    const unsigned checksum = ~sum & 0xFF;
-    text += digits[checksum >> 4];
-    text += digits[checksum & 0xF];
+    text += kestro::test::srecord(static_cast<unsigned>(kind), address, data);
     text += '\n';
     address = (address + n) % 0x10000;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "generator.hpp"
 #include "hex/hex.hpp"
 #include "isa/instruction_set.hpp"
 #include "srec/piece_rule.hpp"
@@ -82,21 +83,8 @@ Handled got;
 // value 0x5A, then the checksum digits `checksum` and `end`.
 std::string record(unsigned kind, std::uint32_t address, std::size_t n,
                    std::string_view checksum, std::string_view end) {
-  std::string line = "S";
-  line += static_cast<char>('0' + kind);
-  const auto pair = [&](unsigned value) {
-    line.append(upperHexPairs[value & 0xFF].data(), 2);
-  };
-  pair(static_cast<unsigned>(n) + kind + 2);
-  for (int shift = 8 * static_cast<int>(kind); shift >= 0; shift -= 8) {
-    pair(address >> shift);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    pair(0x5A);
-  }
-  line += checksum;
-  line += end;
-  return line;
+  return srecordWithoutChecksum(kind, address, std::string(n, '\x5A')) +
+         std::string(checksum) + std::string(end);
 }
 
 // Every byte value at each byte of the start, kind, count and address of a

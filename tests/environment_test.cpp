@@ -20,30 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "output/rom_dat.hpp"
+#include "fault_runs.hpp"
 #include "tool_runner.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRO_ASAN 1
-#endif
-#endif
 
 namespace kestro::test {
 namespace {
 
-#if defined(KESTRO_ASAN)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-
 const std::string workedExample =
     readFile(KESTRO_FIXTURES "/worked_example.s19");
-
-constexpr int hostileTimeout = 10;
 
 // The outputs of an unhindered run of the worked example with -4.
 const Outputs &cleanOutputs() {
@@ -61,19 +45,6 @@ const Outputs &cleanOutputs() {
     if (i >= count && dir.exists(outputNames[i])) {
       return ::testing::AssertionFailure() << outputNames[i] << " was created";
     }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult exitedWith(const RunResult &run, int status) {
-  if (run.timedOut) {
-    return ::testing::AssertionFailure() << "still running after the limit";
-  }
-  if (run.signal != 0) {
-    return ::testing::AssertionFailure() << "killed by signal " << run.signal;
-  }
-  if (run.status != status) {
-    return ::testing::AssertionFailure() << "status " << run.status;
   }
   return ::testing::AssertionSuccess();
 }
@@ -468,183 +439,6 @@ TEST(Environment, OutputsThroughLinks) {
   EXPECT_EQ(dir.read("shared.txt"), cleanOutputs()[2]);
   for (std::size_t i = 3; i < outputNames.size(); ++i) {
     EXPECT_EQ(dir.read(outputNames[i]), cleanOutputs()[i]) << outputNames[i];
-  }
-}
-
-// Why a fault cannot be preloaded into the tool here, or null when it can.
-const char *noPreloadReason() {
-  if (toolIsEmulated()) {
-    return "the preloaded library would reach the emulator";
-  }
-  return nullptr;
-}
-
-// The environment of a run with the fault shim preloaded and `setting`
-// (VARIABLE=VALUE) choosing its fault.
-RunEnvironment faultEnvironment(const std::string &setting) {
-  RunEnvironment environment;
-  environment.variables = {std::string("LD_PRELOAD=") + KESTRO_FAULT_SHIM,
-                           setting};
-  if (sanitized) {
-    // AddressSanitizer's runtime then is not the first library; it works
-    // all the same, but refuses to start unless told not to check.
-    const char *options = std::getenv("ASAN_OPTIONS");
-    environment.variables.push_back(std::string("ASAN_OPTIONS=") +
-                                    (options != nullptr ? options : "") +
-                                    ":verify_asan_link_order=0");
-  }
-  environment.timeoutSeconds = hostileTimeout;
-  return environment;
-}
-
-// Runs the tool on `input` with the fault named by `variable` preloaded,
-// in a folder whose rom.dat is left from an earlier run; the run must end
-// with status 2 and `message`, and leave every output as it was.
-void expectRejectedWithFault(const std::string &input, const char *variable,
-                             std::string_view message, ScratchDir &dir) {
-  dir.write("app.mot", input);
-  dir.write("rom.dat", "earlier\n");
-  const RunEnvironment environment =
-      faultEnvironment(std::string(variable) + "=1");
-  // The tool linked dynamically, as a preloaded library needs.
-  const RunResult run =
-      runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"}, environment);
-  EXPECT_TRUE(exitedWith(run, 2));
-  EXPECT_EQ(run.out, message);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir.read("rom.dat"), "earlier\n");
-  for (std::size_t i = 1; i < outputNames.size(); ++i) {
-    EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
-  }
-}
-
-// The input's close fails (a preloaded fclose()): the load is not trusted,
-// nothing is written.
-TEST(Environment, InputCloseFailure) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  ScratchDir dir;
-  expectRejectedWithFault(workedExample, "KESTRO_FAIL_FIRST_FCLOSE",
-                          "ERROR:file close error.\n", dir);
-}
-
-// The close of an output fails (a preloaded close()): the run reports it
-// and stops there; the outputs before it are complete, none after it is
-// made.
-TEST(Environment, OutputCloseFailure) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  for (const std::size_t failing : {std::size_t{0}, std::size_t{5}}) {
-    SCOPED_TRACE(outputNames[failing]);
-    ScratchDir dir;
-    dir.write("app.mot", workedExample);
-    const RunResult run =
-        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
-                   faultEnvironment(std::string("KESTRO_FAIL_CLOSE_OF=") +
-                                    outputNames[failing]));
-    EXPECT_TRUE(exitedWith(run, 4));
-    EXPECT_EQ(run.out, "ERROR:file close error.\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(outputsUpTo(dir, failing + 1));
-  }
-}
-
-// A write of an output fails: the run reports it and stops there, and
-// closes what it opened. rom.dat's second write fails once (later ones would
-// succeed): the file holds the bytes before the failure and none after it.
-// A lane whose writes take no byte (0, no error) fails instead of being
-// tried for ever.
-TEST(Environment, OutputWriteFailure) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  // Bytes every 64 cells in a pattern whose period divides no power of
-  // two: a part of rom.dat left out or repeated shows.
-  std::string input;
-  for (unsigned address = 0; address < 0x10000; address += 0x40) {
-    char record[32];
-    std::snprintf(record, sizeof record, "S104%04X%02X00\n", address,
-                  (address >> 6) % 251);
-    input += record;
-  }
-  const Outputs clean = cleanRunOutputs(input, "-4");
-  const struct {
-    const char *variable;
-    std::size_t failing;
-  } rows[] = {{"KESTRO_FAIL_WRITE_OF", 0}, {"KESTRO_ZERO_WRITE_OF", 4}};
-  for (const auto &row : rows) {
-    const std::string name = outputNames[row.failing];
-    SCOPED_TRACE(std::string(row.variable) + "=" + name);
-    ScratchDir dir;
-    dir.write("app.mot", input);
-    const RunResult run =
-        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
-                   faultEnvironment(std::string(row.variable) + "=" + name));
-    EXPECT_TRUE(exitedWith(run, 4));
-    EXPECT_EQ(run.out, "ERROR:file close error.\n");
-    EXPECT_EQ(run.err, "");
-    for (std::size_t i = 0; i < row.failing; ++i) {
-      EXPECT_TRUE(dir.read(outputNames[i]) == clean[i]) << outputNames[i];
-    }
-    const std::string written = dir.read(name);
-    EXPECT_LT(written.size(), clean[row.failing].size());
-    EXPECT_TRUE(written == clean[row.failing].substr(0, written.size()))
-        << name << " holds bytes past the failed write";
-    // rom.dat's first part went out whole, the lane's writes took nothing.
-    EXPECT_EQ(written.size(),
-              row.failing == 0 ? romDatPartWords * romDatLineBytes : 0);
-    for (std::size_t i = row.failing + 1; i < outputNames.size(); ++i) {
-      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
-    }
-  }
-}
-
-// Every write of an output taking only half its bytes: the run still
-// writes every byte of every file.
-TEST(Environment, ShortWrites) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  ScratchDir dir;
-  dir.write("app.mot", workedExample);
-  const RunResult run = runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
-                                   faultEnvironment("KESTRO_SHORT_WRITES=1"));
-  EXPECT_TRUE(exitedWith(run, 0));
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(outputsUpTo(dir, outputNames.size()));
-}
-
-// An output whose switch back to blocking (fcntl) fails cannot be
-// written: the run reports it as not opened, stops there, and closes the
-// descriptor it opened (the fault shim says so at exit otherwise).
-TEST(Environment, OutputFlagsFailure) {
-  if (const char *reason = noPreloadReason()) {
-    GTEST_SKIP() << reason;
-  }
-  for (const std::size_t failing : {std::size_t{0}, std::size_t{4}}) {
-    SCOPED_TRACE(outputNames[failing]);
-    ScratchDir dir;
-    dir.write("app.mot", workedExample);
-    const RunResult run =
-        runProgram(dir, {KESTRO_PRELOAD_TOOL, "app.mot", "-4"},
-                   faultEnvironment(std::string("KESTRO_FAIL_FCNTL_OF=") +
-                                    outputNames[failing]));
-    EXPECT_TRUE(exitedWith(run, 4));
-    EXPECT_EQ(run.out,
-              std::string("ERROR:cant open ") + outputNames[failing] + ".\n");
-    EXPECT_EQ(run.err, "");
-    // The outputs before it complete; the open created the failing one,
-    // and none after it.
-    for (std::size_t i = 0; i < failing; ++i) {
-      EXPECT_TRUE(dir.read(outputNames[i]) == cleanOutputs()[i])
-          << outputNames[i];
-    }
-    for (std::size_t i = failing + 1; i < outputNames.size(); ++i) {
-      EXPECT_FALSE(dir.exists(outputNames[i])) << outputNames[i];
-    }
   }
 }
 

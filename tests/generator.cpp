@@ -51,12 +51,74 @@ std::string padded(std::string_view line, std::size_t width, char fill) {
 
 namespace {
 
+std::string writeRecord(unsigned kind, std::uint32_t address,
+                        std::string_view data, std::optional<unsigned> count,
+                        bool withChecksum, std::optional<unsigned> checksum,
+                        bool lower) {
+  static constexpr char upper[] = "0123456789ABCDEF";
+  static constexpr char lowerDigits[] = "0123456789abcdef";
+  const char *const digits = lower ? lowerDigits : upper;
+  // The address field's bytes of each kind: S0, S1, S5, S9 two, S2, S6, S8
+  // three, S3, S7 four.
+  static constexpr unsigned addressBytes[10] = {2, 2, 3, 4, 2, 2, 3, 4, 3, 2};
+  const unsigned width = addressBytes[kind % 10];
+  std::string line = "S";
+  line += static_cast<char>('0' + kind);
+  unsigned sum = 0;
+  const auto pair = [&](unsigned value) {
+    value &= 0xFF;
+    sum += value;
+    line += digits[value >> 4];
+    line += digits[value & 0xF];
+  };
+  pair(count.value_or(static_cast<unsigned>(width + data.size() + 1)));
+  for (unsigned i = width; i-- > 0;) {
+    pair(address >> (8 * i));
+  }
+  for (const char byte : data) {
+    pair(static_cast<unsigned char>(byte));
+  }
+  if (withChecksum) {
+    pair(checksum.value_or(~sum));
+  }
+  return line;
+}
+
+} // namespace
+
+std::string srecord(unsigned kind, std::uint32_t address, std::string_view data,
+                    std::optional<unsigned> checksum, bool lower) {
+  return writeRecord(kind, address, data, std::nullopt, true, checksum, lower);
+}
+
+std::string srecordWithoutChecksum(unsigned kind, std::uint32_t address,
+                                   std::string_view data,
+                                   std::optional<unsigned> count) {
+  return writeRecord(kind, address, data, count, false, std::nullopt, false);
+}
+
+std::string twoByteRecords(std::size_t size) {
+  std::string text;
+  text.reserve(size + 16);
+  for (unsigned i = 0; text.size() < size; ++i) {
+    const char data[] = {static_cast<char>(i >> 8), static_cast<char>(i)};
+    text += srecord(1, (2 * i) & 0xFFFE, {data, 2}, 0);
+    text += '\n';
+  }
+  return text;
+}
+
+namespace {
+
 constexpr std::size_t piece = loaderMaxPiece;
 
-void appendHexByte(std::string &text, unsigned value, bool lower) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, lower ? "%02x" : "%02X", value & 0xFF);
-  text.append(digits, 2);
+// `n` bytes from `random`, one a draw.
+std::string randomBytes(std::size_t n, std::mt19937 &random) {
+  std::string bytes;
+  for (std::size_t i = 0; i < n; ++i) {
+    bytes += static_cast<char>(random());
+  }
+  return bytes;
 }
 
 // The generator of mutatedFile().
@@ -205,12 +267,14 @@ std::string randomRecord(std::mt19937 &random) {
   const char *digits = random() % 4 == 0 ? lower : upper;
   const unsigned kind = 1 + random() % 3;
   const std::size_t bytes = random() % 41;
-  char header[32];
-  std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X",
-                int(random() % 4 == 0 ? random() % 3 : 0), "", kind,
-                bytes + kind + 2, int(2 * kind + 2),
-                unsigned(random() % (0x10000 - bytes)));
-  std::string line = header;
+  // The address drawn before the blanks, so that the generated inputs stay
+  // as they were.
+  const auto address = static_cast<std::uint32_t>(random() % (0x10000 - bytes));
+  const std::size_t blanks = random() % 4 == 0 ? random() % 3 : 0;
+  std::string line =
+      std::string(blanks, ' ') +
+      srecordWithoutChecksum(kind, address, {},
+                             static_cast<unsigned>(bytes + kind + 2));
   for (std::size_t i = 0; i < 2 * bytes + (random() % 3); ++i) {
     line += digits[random() % 16];
   }
@@ -225,29 +289,20 @@ std::string randomLineEnd(std::mt19937 &random) {
 
 std::string dataRecord(unsigned kind, std::uint32_t address, std::size_t n,
                        std::mt19937 &random, bool lower, std::string_view end) {
-  std::string line = "S";
-  line += static_cast<char>('0' + kind);
-  appendHexByte(line, static_cast<unsigned>(n) + kind + 2, lower);
-  for (int shift = 8 * static_cast<int>(kind); shift >= 0; shift -= 8) {
-    appendHexByte(line, address >> shift, lower);
-  }
-  for (std::size_t i = 0; i <= n; ++i) { // the data, then a checksum
-    appendHexByte(line, random(), lower);
-  }
-  line.append(end);
-  return line;
+  const std::string data = randomBytes(n, random);
+  const auto checksum = static_cast<unsigned>(random());
+  return srecord(kind, address, data, checksum, lower) + std::string(end);
 }
 
 std::string shortRecord(std::mt19937 &random) {
-  char line[32];
-  if (random() % 2 == 0) {
-    std::snprintf(line, sizeof line, "S104%04X%02X00\n",
-                  unsigned(random() % 0x10000), unsigned(random() % 256));
-  } else {
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n",
-                  unsigned(random() % 0xFFFF), unsigned(random() % 0x10000));
-  }
-  return line;
+  const bool one = random() % 2 == 0;
+  // The value drawn before the address, so that the generated inputs stay
+  // as they were.
+  const auto value = static_cast<unsigned>(random() % (one ? 256 : 0x10000));
+  const auto address =
+      static_cast<std::uint32_t>(random() % (one ? 0x10000 : 0xFFFF));
+  const char data[] = {static_cast<char>(value >> 8), static_cast<char>(value)};
+  return srecord(1, address, {one ? data + 1 : data, one ? 1U : 2U}, 0) + "\n";
 }
 
 std::string mutatedFile(std::uint32_t seed) { return InputMaker(seed).file(); }
@@ -261,11 +316,13 @@ void appendRecords(std::string &text, std::size_t size, std::mt19937 &random) {
     if (count > 255) {
       continue;
     }
-    char header[16];
-    std::snprintf(header, sizeof header, "%*sS%u%02zX%0*X", int(random() % 3),
-                  "", kind, count, int(2 * kind + 2),
-                  unsigned(random() % (0x10000 - bytes)));
-    text += header;
+    // The address drawn before the blanks, so that the generated inputs
+    // stay as they were.
+    const auto address =
+        static_cast<std::uint32_t>(random() % (0x10000 - bytes));
+    text += std::string(random() % 3, ' ');
+    text +=
+        srecordWithoutChecksum(kind, address, {}, static_cast<unsigned>(count));
     for (std::size_t i = 0; i < 2 * bytes + 2; ++i) {
       text += digits[random() % 22];
     }

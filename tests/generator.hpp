@@ -1,13 +1,14 @@
 // Generated inputs and chunk plans for the loader's tests and its fuzzer:
 // the sizes at the reader's edges, derived from its blocks, the rule for a
-// random plan's sizes, and the random and mutated S-record texts that the
-// tests compare with the reference loader. No test framework here: the
-// fuzzer builds it too.
+// random plan's sizes, the one writer of S-records, and the random and
+// mutated S-record texts that the tests compare with the reference loader.
+// No test framework here: the fuzzer and the micro-benchmarks build it too.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -36,6 +37,25 @@ std::vector<std::size_t> randomPlan(std::uint32_t seed, std::size_t count,
 
 // `line` made `width` bytes long: cut, or filled with `fill`.
 std::string padded(std::string_view line, std::size_t width, char fill);
+
+// The one writer of S-records: "S", `kind` (0 to 9), the count, `address`
+// in the kind's width, `data`'s bytes and the checksum, in uppercase
+// digits unless `lower`; no line end. The count and the checksum are the
+// right ones unless given (their low byte is written).
+std::string srecord(unsigned kind, std::uint32_t address, std::string_view data,
+                    std::optional<unsigned> checksum = std::nullopt,
+                    bool lower = false);
+
+// The same without the checksum, for a text that ends the record itself.
+std::string
+srecordWithoutChecksum(unsigned kind, std::uint32_t address,
+                       std::string_view data,
+                       std::optional<unsigned> count = std::nullopt);
+
+// S1 records of two bytes at even addresses, checksum 00, 15 bytes a line,
+// until the text holds at least `size` bytes: the reader's reads of them
+// end where its blocks alone decide.
+std::string twoByteRecords(std::size_t size);
 
 // A data record of `kind` (1, 2, 3) with `n` random data bytes at `address`,
 // its count as the record says, a checksum digit pair and `end`.

@@ -25,6 +25,7 @@
 #endif
 
 #include "driver/driver.hpp"
+#include "generator.hpp"
 #include "interrupting_signal.hpp"
 #include "rom_texts.hpp"
 #include "srec/srec_loader.hpp"
@@ -205,7 +206,7 @@ long readAndRecord(void *context, char *into, std::size_t room) {
 // they end where the reader's reads of a file do.
 TEST(LoaderPromises, StreamSourceStartsAtTheStreamsOffset) {
   const std::string text =
-      shortRecords(fileReadEnd(0, 2) + 2 * loaderReadAlignment);
+      twoByteRecords(fileReadEnd(0, 2) + 2 * loaderReadAlignment);
   for (const std::size_t offset :
        {std::size_t{0}, std::size_t{1}, std::size_t{loaderReadAlignment + 7}}) {
     SCOPED_TRACE(offset);

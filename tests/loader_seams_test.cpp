@@ -1,12 +1,10 @@
-// The loader table's runner and the reader at its seams. Every row of the
-// table through each source; then every row and generated inputs through
-// scripted chunk plans (the most each read delivers) from a regular file
-// at many start offsets, so the page placement moves, and through a pipe,
-// with the tool's block sizes and with small ones, compared with the
-// reference loader, outcome and every cell. Then the edges one at a time:
-// the layout of the reads, lines across the ends of a file's reads, a long
-// line cut near the end of a read, a pipe kept open after the end, a short
-// header at the end of a file.
+// The reader at its seams: generated inputs under scripted chunk plans
+// (the most each read delivers) from a regular file at many start offsets
+// and through a pipe, compared with the reference loader, outcome and
+// every cell; then the edges one at a time: the layout of the reads, lines
+// across the ends of a file's reads, a long line cut near the end of a
+// read, a pipe kept open after the end, a short header at the end of a
+// file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@
 #include <thread>
 #endif
 
+#include "chunk_plans.hpp"
 #include "driver/driver.hpp"
 #include "generator.hpp"
 #include "interrupting_signal.hpp"
@@ -47,195 +46,6 @@ namespace {
 constexpr std::size_t piece = loaderMaxPiece;
 // The tool's page, for inputs that only need to be a few pages long.
 constexpr std::size_t page = loaderReadAlignment;
-
-// Under an emulator each input runs under every fourth plan only, a
-// different share for each input.
-std::size_t planStride() { return toolIsEmulated() ? 4 : 1; }
-
-std::vector<ChunkPlan> chunkPlans(const ReadBlocks &blocks) {
-  const std::size_t page = blocks.alignment;
-  const std::size_t block = blocks.block;
-  std::vector<ChunkPlan> plans = {{"whole room", {wholeRoom}}};
-  const EdgeSizes edges = edgeSizes(blocks);
-  for (std::size_t i = 0; i < edges.count; ++i) {
-    plans.push_back({std::to_string(edges.sizes[i]), {edges.sizes[i]}});
-  }
-  const std::vector<ChunkPlan> mixed = {
-      {"piece-1, 1", {piece - 1, 1}},
-      {"1, piece-1", {1, piece - 1}},
-      {"piece, 1, 2", {piece, 1, 2}},
-      {"page-1, 3, piece+1", {page - 1, 3, piece + 1}},
-      {"block-1, piece-2, 2", {block - 1, piece - 2, 2}},
-      {"block+1, 1", {block + 1, 1}},
-      {"2, block", {2, block}},
-  };
-  plans.insert(plans.end(), mixed.begin(), mixed.end());
-  for (std::uint32_t n = 0; n < 12; ++n) {
-    plans.push_back(
-        {"random " + std::to_string(n), randomPlan(15 + n, 24, blocks)});
-  }
-  return plans;
-}
-
-// How many reads the plan takes to deliver `size` bytes, counting no
-// further than `limit` + 1.
-std::size_t readsToCover(const ChunkPlan &plan, std::size_t size,
-                         std::size_t limit) {
-  std::size_t reads = 0;
-  std::size_t covered = 0;
-  while (covered < size && reads <= limit) {
-    covered += std::min(plan.sizes[reads % plan.sizes.size()], size);
-    ++reads;
-  }
-  return reads;
-}
-
-// Start offsets into the file: the page placement of the first read moves
-// with them.
-std::vector<std::size_t> startOffsets(const ReadBlocks &blocks) {
-  const std::size_t page = blocks.alignment;
-  return {0,         1,        2,        3,        piece - 1, piece,
-          piece + 1, page / 2, page - 2, page - 1, page};
-}
-
-struct Input {
-  std::string name;
-  std::string bytes;
-};
-
-// Reports the first few differences only: a broken reader differs under
-// most plans.
-struct Comparison {
-  int failures = 0;
-  [[nodiscard]] bool enough() const { return failures >= 5; }
-  void check(const Loaded &reference, const Loaded &actual, const Input &input,
-             const std::string &how) {
-    const ::testing::AssertionResult same = sameLoad(reference, actual);
-    if (!same) {
-      ++failures;
-      ADD_FAILURE() << input.name << ", " << how << ": " << same.message();
-    }
-  }
-};
-
-// Each input from a file under each plan that needs at most 3000 reads for
-// it, at start offset 0 and at one other, a different one per plan.
-void compareUnderFilePlans(const std::vector<Input> &inputs,
-                           const ReadBlocks &blocks) {
-  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
-  const std::vector<std::size_t> startOffsets =
-      ::kestro::test::startOffsets(blocks);
-  const std::size_t offsetCount = startOffsets.size();
-  Comparison comparison;
-  for (std::size_t i = 0; i < inputs.size() && !comparison.enough(); ++i) {
-    const Input &input = inputs[i];
-    const Loaded reference = loadFromFile(input.bytes, referenceLoad);
-    std::vector<std::FILE *> files;
-    for (const std::size_t offset : startOffsets) {
-      files.push_back(fileHolding(input.bytes, offset));
-      ASSERT_NE(files.back(), nullptr);
-    }
-    for (std::size_t j = i % planStride(); j < plans.size();
-         j += planStride()) {
-      const ChunkPlan &plan = plans[j];
-      if (readsToCover(plan, input.bytes.size(), 3000) > 3000) {
-        continue;
-      }
-      for (const std::size_t o :
-           {std::size_t{0}, 1 + (i + j) % (offsetCount - 1)}) {
-        const std::string how =
-            "plan " + plan.name + ", offset " + std::to_string(startOffsets[o]);
-        comparison.check(
-            reference,
-            loadByPlan(files[o], startOffsets[o], plan, nullptr, blocks), input,
-            how);
-      }
-    }
-    for (std::FILE *file : files) {
-      std::fclose(file);
-    }
-  }
-}
-
-#if !defined(_WIN32)
-struct TextCookie {
-  std::string_view bytes;
-  std::size_t at = 0;
-  bool askedPastEnd = false;
-};
-
-ssize_t readCookie(void *context, char *into, std::size_t room) {
-  auto &cookie = *static_cast<TextCookie *>(context);
-  if (cookie.at == cookie.bytes.size()) {
-    cookie.askedPastEnd = true;
-    return 0;
-  }
-  const std::size_t n = std::min(room, cookie.bytes.size() - cookie.at);
-  std::memcpy(into, cookie.bytes.data() + cookie.at, n);
-  cookie.at += n;
-  return static_cast<ssize_t>(n);
-}
-
-// True when the reference loader, reading `bytes` from a stream, asks for
-// more after the last one: only then may a load wait for the writer to
-// close its end.
-bool referenceReadsPastEnd(std::string_view bytes) {
-  TextCookie cookie{bytes};
-  std::FILE *stream =
-      fopencookie(&cookie, "r", {readCookie, nullptr, nullptr, nullptr});
-  EXPECT_NE(stream, nullptr);
-  if (stream == nullptr) {
-    return true;
-  }
-  Loaded ignored;
-  referenceLoad(stream, *ignored.rom);
-  std::fclose(stream);
-  return cookie.askedPastEnd;
-}
-
-// Each input through a pipe under each plan that writes at most 300 chunks
-// for it; every other plan keeps the pipe open after its last chunk where
-// the end is decided without the close. Reads shorter than a piece take a
-// handover between the threads each: with those blocks each input runs
-// under every fifth plan only, a different share for each input.
-void compareUnderPipePlans(const std::vector<Input> &inputs,
-                           const ReadBlocks &blocks) {
-  const std::vector<ChunkPlan> plans = chunkPlans(blocks);
-  const std::size_t stride =
-      planStride() * (blocks.block < loaderMaxPiece ? 5 : 1);
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const Input &input = inputs[i];
-    const Loaded reference = loadFromFile(input.bytes, referenceLoad);
-    const bool decidedBeforeClose = !referenceReadsPastEnd(input.bytes);
-    for (std::size_t j = i % stride; j < plans.size(); j += stride) {
-      const ChunkPlan &plan = plans[j];
-      if (readsToCover(plan, input.bytes.size(), 300) > 300) {
-        continue;
-      }
-      const bool keepOpen = decidedBeforeClose && j % 2 == 0;
-      const PipeLoaded piped = loadThroughPipe(
-          input.bytes, plan, {.keepOpen = keepOpen, .blocks = blocks});
-      const std::string how =
-          "pipe, plan " + plan.name + (keepOpen ? ", kept open" : "");
-      // Each stall costs the writer's patience: the first wrong result
-      // ends the comparison.
-      ASSERT_FALSE(piped.writerGaveUp)
-          << input.name << ", " << how
-          << ": the load waited for the writer to close its end";
-      ASSERT_TRUE(sameLoad(reference, piped.loaded))
-          << input.name << ", " << how;
-    }
-  }
-}
-#endif
-
-std::vector<Input> tableInputs() {
-  std::vector<Input> inputs;
-  for (const Case &c : loaderCases()) {
-    inputs.push_back({c.name, c.input});
-  }
-  return inputs;
-}
 
 // Generated inputs, named.
 std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
@@ -256,7 +66,7 @@ TEST(LoaderSeams, FileReadsKeepTheLayout) {
   for (const auto &[name, blocks] : seamBlocks) {
     SCOPED_TRACE(name);
     const std::size_t lastRead = blocks.firstReads + 1;
-    const std::string text = shortRecords(
+    const std::string text = twoByteRecords(
         (lastRead + 2) * (blocks.alignment + loaderMaxPiece + blocks.block));
     for (const std::size_t offset : startOffsets(blocks)) {
       SCOPED_TRACE(offset);
@@ -272,56 +82,6 @@ TEST(LoaderSeams, FileReadsKeepTheLayout) {
     }
   }
 }
-
-// How the loader table's rows are run.
-enum class Way { eachSource, filePlans, pipePlans };
-
-// The one runner of the loader table. Each source: every row through the
-// reference loader and the tool's loader from a file, a memory stream and
-// a pipe, each giving the row's outcome and cells. Plans: every row under
-// every chunk plan and set of blocks, from a file at several start offsets
-// or through a pipe, each the same as the reference loader (which the
-// first way holds to the row); with the small blocks the inputs of a few
-// KiB cross first reads, the growth, carries and top-ups many times.
-void runTable(Way way) {
-  if (way == Way::eachSource) {
-    for (const Case &c : loaderCases()) {
-      SCOPED_TRACE(c.name);
-      const auto check = [&c](const char *how, const Loaded &loaded) {
-        EXPECT_EQ(loaded.outcome, c.outcome) << how;
-        EXPECT_TRUE(imageHolds(*loaded.rom, c.cells)) << how;
-      };
-      check("reference loader", loadFromFile(c.input, referenceLoad));
-      check("file", loadFromFile(c.input));
-#if !defined(_WIN32)
-      check("memory stream", loadFromMemory(c.input));
-      check("pipe", loadFromPipe(c.input, 1));
-#endif
-    }
-    return;
-  }
-  for (const auto &[name, blocks] : seamBlocks) {
-    SCOPED_TRACE(name);
-#if !defined(_WIN32)
-    if (way == Way::pipePlans) {
-      compareUnderPipePlans(tableInputs(), blocks);
-      if (::testing::Test::HasFatalFailure()) {
-        return;
-      }
-      continue;
-    }
-#endif
-    compareUnderFilePlans(tableInputs(), blocks);
-  }
-}
-
-TEST(LoaderCases, EachRowThroughEachSource) { runTable(Way::eachSource); }
-
-TEST(LoaderCases, EachRowUnderFilePlans) { runTable(Way::filePlans); }
-
-#if !defined(_WIN32)
-TEST(LoaderCases, EachRowUnderPipePlans) { runTable(Way::pipePlans); }
-#endif
 
 TEST(LoaderSeams, GeneratedInputsUnderFilePlans) {
   for (const auto &[name, blocks] : seamBlocks) {

@@ -1,12 +1,22 @@
 """S-records and the nine output files, as the project's Python tools write
 and expect them: the benchmark's inputs (bench/gen_srec.py), the
-comparison of builds (.ci/same-bytes) and the 3 GiB input (.ci/large-file).
+comparison of builds (.ci/same-bytes), the 3 GiB input (.ci/large-file),
+and rom.dat and records for the shell tests (.ci/package, tests/flows).
 
 A script elsewhere in the tree imports it with the tests folder on its path:
 
     sys.path.insert(0, os.path.join(ROOT, "tests"))
     import srecords
+
+and a shell script runs it:
+
+    python3 tests/srecords.py rom.dat <IMAGE     rom.dat of a 64 KiB image
+    python3 tests/srecords.py records KIND ADDRESS HEXBYTES...
+                                        one record of KIND a HEXBYTES, at
+                                        ADDRESS and on, each line ended
 """
+
+import sys
 
 # The address field's length in bytes for each record kind.
 ADDRESS_BYTES = {0: 2, 1: 2, 2: 3, 3: 4, 5: 2, 6: 3, 7: 4, 8: 3, 9: 2}
@@ -69,3 +79,24 @@ def outputs(image, rom_size):
     for lane in range(8):
         files["code%d.hex" % lane] = lane_hex(image, lane, rom_size)
     return files
+
+
+def main(words):
+    if words == ["rom.dat"]:
+        image = sys.stdin.buffer.read()
+        if len(image) != IMAGE:
+            sys.exit("srecords.py rom.dat: the image has %d bytes, not %d"
+                     % (len(image), IMAGE))
+        sys.stdout.write(rom_dat(image))
+        return 0
+    if len(words) >= 3 and words[0] == "records":
+        kind, address = int(words[1]), int(words[2], 0)
+        for data in map(bytes.fromhex, words[3:]):
+            sys.stdout.write(record(kind, address, data) + "\n")
+            address += len(data)
+        return 0
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

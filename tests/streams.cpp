@@ -153,18 +153,6 @@ readsKeepTheLayout(const std::vector<ReadRecord> &reads,
   return ::testing::AssertionSuccess();
 }
 
-std::string shortRecords(std::size_t size) {
-  std::string text;
-  text.reserve(size + 16);
-  for (unsigned i = 0; text.size() < size; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "S105%04X%04X00\n", (2 * i) & 0xFFFE,
-                  i & 0xFFFF);
-    text += line;
-  }
-  return text;
-}
-
 std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
                         const ReadBlocks &blocks) {
   struct Probe {
@@ -187,7 +175,7 @@ std::size_t fileReadEnd(std::uint64_t startOffset, std::size_t k,
   const std::size_t reads = std::max(k, blocks.firstReads) + 3;
   const std::size_t size =
       reads * (blocks.alignment + loaderMaxPiece + blocks.block);
-  std::FILE *file = fileHolding(shortRecords(size), startOffset);
+  std::FILE *file = fileHolding(twoByteRecords(size), startOffset);
   if (file == nullptr) {
     return 0;
   }

@@ -115,10 +115,6 @@ struct ReadRecord {
 readsKeepTheLayout(const std::vector<ReadRecord> &reads,
                    std::uint64_t startOffset, const ReadBlocks &blocks);
 
-// Records of two bytes, 15 bytes a line, at least `size` bytes of them: the
-// reader's reads of them end where its blocks alone decide.
-std::string shortRecords(std::size_t size);
-
 // Where the reader's `k`-th read (from 0) of a regular file ends, in bytes
 // from the load's start, when each read fills the room offered: asked of
 // the reader, which reads a file of short records from `startOffset`.

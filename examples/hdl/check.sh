@@ -25,34 +25,55 @@
 #              bitstream of it must hold the same block RAM contents
 #   ecp5, xilinx, gowin, nexus
 #              the Yosys of the npm package @yowasp/yosys, at the version of
-#              package-lock.json (npm ci into the scratch folder), maps both
-#              models at every ROM size (-4 .. -64, steps 1 and 2 at each)
-#              of the made-up program onto the family's block RAM, and the
-#              cells must be the ones the table below lists, exactly; then
-#              tb_netlist reads every word of the netlists of the smallest
-#              and the largest ROM of both programs, with Yosys's models of
-#              the family's cells and, for the block RAM, whose models in
-#              that Yosys do not simulate, bram_sim.v
+#              package-lock.json (npm ci), maps both models at every ROM
+#              size (-4 .. -64, steps 1 and 2 at each) of the made-up
+#              program onto the family's block RAM, and the cells must be
+#              the ones the table below lists, exactly; tb_netlist reads
+#              every word of the netlists of the smallest and the largest
+#              ROM of both programs, with Yosys's models of the family's
+#              cells and, for the block RAM, whose models in that Yosys do
+#              not simulate, bram_sim.v. A line per netlist as it is done,
+#              with its cells and times; the Yosys and Icarus time in all
+#              before the verdict
 # The testbenches check a few words of blink.s19 by value too; the made-up
 # program's runs leave that out (+image_only, IMAGE_ONLY).
 # Usage: check.sh MODE [KESTRO]
 #   MODE: verilog, vhdl, verilator, synth, ice40, ecp5, xilinx, gowin or
 #   nexus; KESTRO defaults to kestro on PATH
-# Each mode ends with one line: "MODE: PASS, ..." or the failure.
-# Exit status 0: pass; 77: a tool of the mode or srec_cat is not installed.
+# Environment of the family modes: KESTRO_HDL_NPM=DIR keeps the installed
+# package in DIR between runs, installed again only when package-lock.json
+# or yosys.mjs changes (by default it goes into the scratch folder), and
+# the netlists Yosys made: one of the same script, input files and Yosys
+# is taken from there, not made again, and checked and read as a new one;
+# KESTRO_HDL_JOBS, the syntheses run at once.
+# Each mode ends with one line: "MODE: PASS, ..." or "MODE: FAIL", with the
+# first command that failed and how it ended.
+# Exit status 0: pass; 1: a check failed; 2: a usage error; 77: a tool of
+# the mode or srec_cat is not installed, or npm cannot fetch the package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+usage() {
+  echo "usage: check.sh MODE [KESTRO]"
+  echo "  MODE: verilog, vhdl, verilator, synth, ice40, ecp5, xilinx, gowin or nexus"
+  echo "  KESTRO: the kestro to check; kestro on PATH by default"
+}
 mode=${1:-}
+if (($# > 2)); then
+  echo "check.sh: unknown arguments: ${*:3}"
+  usage
+  exit 2
+fi
 case $mode in
 verilog) tools=(iverilog vvp) ;;
 vhdl) tools=(ghdl) ;;
 verilator) tools=(verilator) ;;
 synth) tools=(yosys iverilog vvp) ;;
 ice40) tools=(yosys nextpnr-ice40 icebram icepack iceunpack iverilog vvp) ;;
-ecp5 | xilinx | gowin | nexus) tools=(node npm iverilog vvp) ;;
+ecp5 | xilinx | gowin | nexus) tools=(node npm flock iverilog vvp) ;;
 *)
-  echo "usage: check.sh verilog|vhdl|verilator|synth|ice40|ecp5|xilinx|gowin|nexus [KESTRO]"
-  exit 1
+  [[ -z $mode ]] || echo "check.sh: unknown mode: $mode"
+  usage
+  exit 2
   ;;
 esac
 kestro=$(command -v "${2:-kestro}") || {
@@ -61,6 +82,8 @@ kestro=$(command -v "${2:-kestro}") || {
 }
 # A relative path names kestro from the caller's folder, not the scratch one.
 [[ $kestro == /* ]] || kestro=$PWD/$kestro
+npm_dir=${KESTRO_HDL_NPM:-}
+[[ -z $npm_dir || $npm_dir == /* ]] || npm_dir=$PWD/$npm_dir
 for tool in "${tools[@]}" srec_cat; do
   command -v "$tool" >/dev/null || {
     echo "skipped: $tool is not installed"
@@ -78,18 +101,63 @@ if [[ $mode == verilator ]]; then
 fi
 
 work=$(mktemp -d)
-# A failure's summary line, after whatever the failing step printed.
-trap 'status=$?; rm -rf "$work"; ((status == 0)) || echo "$mode: FAIL"; exit $status' EXIT
+# The first command that fails, for the summary line: the trap runs in
+# subshells too (-E), and the first one to fail leaves the only note.
+set -E
+trap 'note_failure "line $LINENO: $BASH_COMMAND" $?' ERR
+trap 'status=$?; summary; rm -rf "$work"; exit $status' EXIT
+summary() {
+  ((status == 0 || status == 77)) && return
+  if [[ -s $work/failed ]]; then
+    echo "$mode: FAIL: $(<"$work/failed")"
+  else
+    echo "$mode: FAIL"
+  fi
+}
+# how STATUS: how a command ended, by the signal that ended it if one did.
+how() {
+  local name
+  if (($1 > 128)) && name=$(kill -l $(($1 - 128)) 2>/dev/null); then
+    echo "was killed by signal $name (status $1)"
+  else
+    echo "ended with status $1"
+  fi
+}
+# note_failure COMMAND [STATUS]: keeps "COMMAND ... how it ended" (or what
+# failed, without a status) unless a failure was noted before; a long
+# command (a Yosys script) cut short.
+note_failure() {
+  local command=${1//$'\n'/ }
+  ((${#command} <= 200)) || command="${command:0:200} ..."
+  [[ -e $work/failed ]] || echo "$command${2:+ $(how "$2")}" >"$work/failed"
+}
 cd "$work"
+
+# run_kestro ARGS...: kestro, whose failure is noted with the command as run.
+run_kestro() {
+  "$kestro" "$@" || {
+    local status=$?
+    note_failure "$kestro $*" $status
+    return $status
+  }
+}
 
 # Yosys writes its command history into HOME: the scratch folder takes it.
 yosys() { HOME=$work command yosys "$@"; }
 
-# Runs a command with its output kept in a log, shown only if it fails.
+# Runs a command with its output kept in a log, shown only if it fails:
+# its end, where the error is (the log of a synthesis runs to thousands of
+# lines). The failure is noted as what=WHAT names it, or as the command.
 quiet() {
-  "$@" >log 2>&1 || {
-    cat log
-    return 1
+  local log status lines
+  log=$(mktemp "$work/log.XXXXXX")
+  "$@" >"$log" 2>&1 || {
+    status=$?
+    lines=$(wc -l <"$log")
+    ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
+    tail -n 40 "$log"
+    note_failure "${what:-$*}" $status
+    return $status
   }
 }
 
@@ -112,12 +180,13 @@ awk 'BEGIN {
 }' >words.s19
 
 # Steps 1 to 3 for blink.s19 in blink/ and for words.s19 in words/.
-for program in "$here/../blink.s19" "$work/words.s19"; do
+examples=$(cd "$here/.." && pwd)
+for program in "$examples/blink.s19" "$work/words.s19"; do
   folder=$(basename "$program" .s19)
   mkdir "$folder"
   (
     cd "$folder"
-    "$kestro" "$program" -4
+    run_kestro "$program" -4
     for q in 0 1 2 3; do
       srec_cat "code$q.hex" -intel -o "lane$q.mem" -vmem 8
     done
@@ -222,7 +291,7 @@ rom32 64 PDPSC16K=29 LUT4=128 WIDEFN9=32 FD1P3IX=3 VHI=1 VLO=1"
 sizes=(4 8 16 32 64)
 declare -A size_bits=([4]=10 [8]=11 [16]=12 [32]=13 [64]=14)
 declare -A order=([rom_lanes]=0 [rom32]=1)
-declare -A program=([blink]=$here/../blink.s19 [words]=$work/words.s19)
+declare -A program=([blink]=$examples/blink.s19 [words]=$work/words.s19)
 
 # prepare PROGRAM KB: steps 1 and 2 for a ROM of KB in PROGRAM/KB, with
 # rom.dat's first lines, as many as the ROM has words, as romKBk.dat.
@@ -230,7 +299,7 @@ prepare() {
   mkdir "$1/$2"
   (
     cd "$1/$2"
-    "$kestro" "${program[$1]}" "-$2"
+    run_kestro "${program[$1]}" "-$2"
     for q in 0 1 2 3; do
       srec_cat "code$q.hex" -intel -o "lane$q.mem" -vmem 8
     done
@@ -240,76 +309,191 @@ prepare() {
   )
 }
 
-# family_synthesise FAMILY PROGRAM KB MODEL [CELLS...]: the Yosys of the npm
-# package maps MODEL of a KB ROM onto FAMILY in PROGRAM/KB, writes the
-# netlist, as module rom, to MODEL.v and, given the cells, fails unless the
-# netlist has those and no others and its block RAM holds the ROM's bits.
-family_synthesise() {
-  local family=$1 kb=$3 model=$4 set check="" cell count total=0 capacity=0
+# install_yosys: npm ci of package-lock.json into $npm_dir, with yosys.mjs
+# beside it, unless the folder holds that install already (its copies of
+# both files and the mark left when npm ci passed). Runs side by side take
+# turns: the first installs, the others find its install. Where npm has
+# the package neither in its cache nor from the registry, the mode is
+# skipped: the package is a tool it cannot get.
+install_yosys() {
+  local lock version code
+  mkdir -p "$npm_dir"
+  exec {lock}>"$npm_dir/lock"
+  flock "$lock"
+  if [[ ! -e $npm_dir/installed ]] || ! cmp -s "$here/package-lock.json" "$npm_dir/package-lock.json" ||
+    ! cmp -s "$here/yosys.mjs" "$npm_dir/yosys.mjs"; then
+    rm -f "$npm_dir/installed"
+    cp "$here/package.json" "$here/package-lock.json" "$here/yosys.mjs" "$npm_dir/"
+    if ! (cd "$npm_dir" && npm ci --no-audit --no-fund --no-update-notifier) >"$work/npm.log" 2>&1; then
+      code=$(grep -oE '\b(ENOTCACHED|ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH)\b' \
+        "$work/npm.log" | head -n 1) || true
+      if [[ -n $code ]]; then
+        version=$(sed -n 's/.*"@yowasp\/yosys": "\(.*\)".*/\1/p' "$here/package.json")
+        echo "skipped: @yowasp/yosys $version is not installed, and npm can get it neither from its cache nor from the registry ($code)"
+        exit 77
+      fi
+      cat "$work/npm.log"
+      note_failure "npm ci in $npm_dir" 1
+      return 1
+    fi
+    : >"$npm_dir/installed"
+  fi
+  exec {lock}>&-
+}
+
+# microseconds: now, in microseconds (EPOCHREALTIME, whatever the locale's
+# decimal sign).
+microseconds() { echo $((10#${EPOCHREALTIME//[^0-9]/})); }
+# seconds MICROSECONDS: in seconds, one decimal.
+seconds() { printf '%d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
+
+# netlist FAMILY PROGRAM KB MODEL SIMULATE [CELLS...]: the Yosys of the npm
+# package maps MODEL of a KB ROM onto FAMILY in PROGRAM/KB and writes the
+# netlist, as module rom, to netlist_MODEL.v; given the cells, fails unless
+# the netlist has those and no others and its block RAM holds the ROM's
+# bits. With SIMULATE 1, tb_netlist then reads every word of it under
+# Icarus. Prints a line with the cells, and tb_netlist's verdict.
+netlist() {
+  local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" set cell count capacity=0 start
+  local status listed="" found synthesis="" simulation="" script kept keeping
   set="-set ADDR_BITS ${size_bits[$kb]} -set LITTLE_ENDIAN ${order[$model]}"
-  [[ $model == rom32 ]] && set+=" -set INIT_FILE \"rom${kb}k.dat\""
-  for cell in "${@:5}"; do
-    count=${cell#*=} cell=${cell%=*}
-    check+="select -assert-count $count t:$cell; "
-    total=$((total + count))
+  [[ $model != rom32 ]] || set+=" -set INIT_FILE \"rom${kb}k.dat\""
+  for cell in "${@:6}"; do
+    count=${cell#*=}
     for entry in ${family_bram[$family]}; do
-      [[ ${entry%=*} == "$cell" ]] && capacity=$((capacity + count * ${entry#*=}))
+      [[ ${entry%=*} != "${cell%=*}" ]] || capacity=$((capacity + count * ${entry#*=}))
     done
   done
-  if (($# > 4)); then
-    check+="select -assert-count $total t:*"
+  if (($# > 5)); then
+    listed=$(printf '%s\n' "${@:6}" | sort | paste -sd ' ')
     ((capacity >= kb * 8192)) || {
-      echo "$family $model $kb KB: the listed block RAM holds $capacity bits, not $((kb * 8192))"
+      echo "$name: the listed block RAM holds $capacity bits, not $((kb * 8192))"
       return 1
     }
   fi
-  (
-    cd "$2/$kb"
-    quiet node "$work/npm/yosys.mjs" -p "read_verilog $model.v; chparam $set kestro_$model;
-      ${family_synth[$family]} -top kestro_$model; rename kestro_$model rom; stat; $check;
-      write_verilog -noattr $model.v.netlist" || {
-      echo "$family: $model of a $kb KB ROM of $2.s19: not the cells listed"
+  cd "$2/$kb" || return 1
+  script="read_verilog $model.v; chparam $set kestro_$model;
+    ${family_synth[$family]} -top kestro_$model; rename kestro_$model rom;
+    tee -q -o stat_$model.json stat -json; write_verilog -noattr netlist_$model.v"
+  # Yosys gives the same netlist for the same script, files and Yosys: a
+  # kept install keeps the netlists too, under a hash of all of them.
+  if [[ -n $keep ]]; then
+    kept=$npm_dir/netlists/$(cat <(echo "$script") "$npm_dir/package-lock.json" "$npm_dir/yosys.mjs" \
+      "$model.v" rom.dat "rom${kb}k.dat" lane?.mem | sha256sum | cut -d ' ' -f 1)
+  fi
+  if [[ -n $keep && -e $kept/stat.json ]]; then
+    cp "$kept/netlist.v" "netlist_$model.v"
+    cp "$kept/stat.json" "stat_$model.json"
+    echo "kept 0" >>"$work/times"
+    synthesis="the netlist of an earlier run of the same inputs"
+  else
+    start=$(microseconds)
+    what="$name: Yosys" quiet node "$yosys" -p "$script" || {
+      status=$?
+      echo "$name: Yosys $(how $status)"
       return 1
     }
-    mv "$model.v.netlist" "netlist_$model.v"
-  )
-}
-
-# family_simulate FAMILY PROGRAM KB MODEL: tb_netlist reads every word of
-# the netlist of family_synthesise under Icarus.
-family_simulate() {
-  (
-    cd "$2/$3"
-    quiet iverilog -g2012 -s tb_netlist -o "tb_$4" -I"$work/cells/$1" -Ptb_netlist.ADDR_BITS="${size_bits[$3]}" \
-      -Ptb_netlist.LITTLE_ENDIAN="${order[$4]}" -Ptb_netlist.NAME=\""$1 $4 $3 KB $2.s19"\" \
-      "netlist_$4.v" "$here/tb_netlist.v" "$here/bram_sim.v" "$work/cells/$1/cells_sim.v" ||
+    synthesis=$(($(microseconds) - start))
+    echo "synthesis $synthesis" >>"$work/times"
+    synthesis="Yosys $(seconds $synthesis)"
+    if [[ -n $keep ]]; then
+      mkdir -p "$npm_dir/netlists"
+      keeping=$(mktemp -d "$npm_dir/netlists/new.XXXXXX")
+      cp "netlist_$model.v" "$keeping/netlist.v"
+      cp "stat_$model.json" "$keeping/stat.json"
+      mv -T "$keeping" "$kept" 2>/dev/null || rm -rf "$keeping"
+    fi
+  fi
+  # The cells by type of the one module, from stat's JSON.
+  found=$(awk '/"num_cells_by_type"/ { inside = 1; next }
+    inside && /}/ { exit }
+    inside { gsub(/[",:]/, " "); print $1 "=" $2 }' "stat_$model.json" | sort | paste -sd ' ')
+  if [[ -z $found ]]; then
+    echo "$name: no cells in Yosys's statistics (stat_$model.json)"
+    note_failure "$name: no cells in Yosys's statistics"
+    return 1
+  fi
+  if [[ -n $listed && $found != "$listed" ]]; then
+    echo "$name: $found, not the cells listed: $listed"
+    note_failure "$name: not the cells listed"
+    return 1
+  fi
+  if (($5)); then
+    start=$(microseconds)
+    quiet iverilog -g2012 -s tb_netlist -o "tb_$model" -I"$work/cells/$family" \
+      -Ptb_netlist.ADDR_BITS="${size_bits[$kb]}" -Ptb_netlist.LITTLE_ENDIAN="${order[$model]}" \
+      -Ptb_netlist.NAME=\""$name"\" "netlist_$model.v" "$here/tb_netlist.v" "$here/bram_sim.v" \
+      "$work/cells/$family/cells_sim.v" || return 1
+    vvp -n "tb_$model" >"tb_$model.out" 2>&1 || {
+      status=$?
+      cat "tb_$model.out"
+      note_failure "vvp -n tb_$model ($name)" $status
       return 1
-    vvp -n "tb_$4"
-  )
+    }
+    simulation=$(($(microseconds) - start))
+    echo "simulation $simulation" >>"$work/times"
+    simulation=", every word read in $(seconds $simulation)"
+  fi
+  echo "$name: $found${listed:+, as listed}; $synthesis$simulation"
+  cat "tb_$model.out" 2>/dev/null || true
 }
 
 # in_parallel: runs each line of standard input as a command, several at
-# once, and shows their output in the order of the lines; fails if any of
-# them failed. A synthesis under Node.js holds hundreds of MB, and the
-# families' checks may run side by side: half the cores at most, and no
-# more than one per 3 GiB of available memory (KESTRO_HDL_JOBS overrides).
+# once, and shows the output of each as a whole when it ends; fails if any
+# of them failed. A synthesis holds a few hundred MB under Node.js, and the
+# families' checks may run side by side: a job a core, and one per 2 GiB
+# of available memory (KESTRO_HDL_JOBS overrides).
 in_parallel() {
-  local n=0 line status=0 cores memory limit
+  local n=0 line status=0 cores memory limit i
+  local -a pending=()
   cores=$(nproc)
-  memory=$(awk '/^MemAvailable:/ {print int($2 / 3145728)}' /proc/meminfo 2>/dev/null || echo 1)
-  limit=$((cores / 2 < memory ? cores / 2 : memory))
+  memory=$(awk '/^MemAvailable:/ {print int($2 / 2097152)}' /proc/meminfo 2>/dev/null || echo 1)
+  limit=$((cores < memory ? cores : memory))
   limit=${KESTRO_HDL_JOBS:-$((limit < 1 ? 1 : limit))}
+  echo "$limit" >"$work/jobs"
+  # Shows the output of the jobs that ended, in the order they ended.
+  show_ended() {
+    local left=() i
+    for i in "${pending[@]}"; do
+      if [[ -e $work/job$i.status ]]; then
+        cat "$work/job$i.out"
+        [[ $(<"$work/job$i.status") == 0 ]] || status=1
+        rm -f "$work/job$i.out" "$work/job$i.status"
+      else
+        left+=("$i")
+      fi
+    done
+    pending=(${left[@]+"${left[@]}"})
+  }
+  : >"$work/job.lines"
   while IFS= read -r line; do
     n=$((n + 1))
-    (eval "$line") >"$work/job$n.out" 2>&1 || echo "$n" >>"$work/job$n.failed" &
-    while (($(jobs -rp | wc -l) >= limit)); do wait -n || true; done
+    echo "$line" >>"$work/job.lines"
+    {
+      i=0
+      (eval "$line") >"$work/job$n.out" 2>&1 || i=$?
+      echo "$i" >"$work/job$n.ending" && mv "$work/job$n.ending" "$work/job$n.status"
+    } &
+    pending+=("$n")
+    while (($(jobs -rp | wc -l) >= limit)); do
+      wait -n || true
+      show_ended
+    done
   done
-  wait
-  for ((i = 1; i <= n; i++)); do
-    cat "$work/job$i.out"
-    [[ ! -e $work/job$i.failed ]] || status=1
+  while ((${#pending[@]})); do
+    wait -n || true
+    show_ended
+    # A job that ended without its status (killed): a failure, not a wait.
+    [[ -z $(jobs -rp) ]] || continue
+    show_ended
+    if ((${#pending[@]})); then
+      for i in "${pending[@]}"; do
+        cat "$work/job$i.out"
+        echo "killed before its end: $(sed -n "${i}p" "$work/job.lines")"
+      done
+      return 1
+    fi
   done
-  rm -f "$work"/job*.out "$work"/job*.failed
   return $status
 }
 
@@ -372,13 +556,16 @@ synth)
   ;;
 ecp5 | xilinx | gowin | nexus)
   family=$mode
-  mkdir npm cells
-  cp "$here/package.json" "$here/package-lock.json" "$here/yosys.mjs" npm/
-  (cd npm && quiet npm ci --no-audit --no-fund --no-update-notifier)
+  start=$(microseconds)
+  keep=$npm_dir
+  npm_dir=${npm_dir:-$work/npm}
+  yosys=$npm_dir/yosys.mjs
+  install_yosys
   # Yosys's models of the family's cells, less those of its block RAM
   # (shells without behaviour: bram_sim.v models them); Icarus 11 takes no
   # $error in a generate block, an initial $fatal does the same.
-  (cd cells && node ../npm/yosys.mjs --share "$family")
+  mkdir cells
+  (cd cells && quiet node "$yosys" --share "$family")
   models=" "
   for entry in ${family_bram[$family]}; do models+="${entry%=*} "; done
   # shellcheck disable=SC2016 # $error and $fatal are Verilog's
@@ -393,23 +580,30 @@ ecp5 | xilinx | gowin | nexus)
   done
   # Every size of the made-up program with its cells checked; the example's
   # smallest and largest ROM for the simulation alone: Yosys leaves out the
-  # bits that are the same in every word, which blink.s19 has many of.
-  netlists=0
+  # bits that are the same in every word, which blink.s19 has many of. Each
+  # netlist is read as soon as it is made; the largest go first, so that the
+  # last to end is a short one.
+  : >"$work/times"
   while read -r model kb cells; do
     [[ -n $model ]] || continue
-    echo "family_synthesise $family words $kb $model $cells"
-    netlists=$((netlists + 1))
-  done <<<"${family_cells[$family]}" >synthesis.jobs
-  for kb in 4 64; do
-    for model in rom_lanes rom32; do echo "family_synthesise $family blink $kb $model"; done
-  done >>synthesis.jobs
-  in_parallel <synthesis.jobs
-  echo "$family: the cells of $netlists netlists as listed"
-  for folder in blink words; do
-    for kb in 4 64; do
-      for model in rom_lanes rom32; do echo "family_simulate $family $folder $kb $model"; done
-    done
-  done | in_parallel
+    simulate=0
+    [[ $kb != "${sizes[0]}" && $kb != "${sizes[-1]}" ]] || simulate=1
+    echo "$kb netlist $family words $kb $model $simulate $cells"
+  done <<<"${family_cells[$family]}" >netlist.jobs
+  for kb in "${sizes[0]}" "${sizes[-1]}"; do
+    for model in rom_lanes rom32; do echo "$kb netlist $family blink $kb $model 1"; done
+  done >>netlist.jobs
+  sort -s -k1,1nr netlist.jobs | cut -d ' ' -f 2- | in_parallel || {
+    echo "$family: $(grep -c . netlist.jobs) netlists, not all as listed and read"
+    exit 1
+  }
+  awk -v jobs="$(<"$work/jobs")" -v wall=$(($(microseconds) - start)) -v family="$family" '
+    { time[$1] += $2; count[$1]++ }
+    END {
+      printf "%s: Yosys %.1f s for %d netlists (%d more kept from earlier runs), Icarus %.1f s for %d, %.1f s in all with %d jobs at once\n",
+        family, time["synthesis"] / 1e6, count["synthesis"], count["kept"], time["simulation"] / 1e6,
+        count["simulation"], wall / 1e6, jobs
+    }' "$work/times"
   echo "$family: PASS, the cells of both models at every ROM size as listed, every word read at 4 and 64 KB"
   ;;
 ice40)

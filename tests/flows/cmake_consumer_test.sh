@@ -6,10 +6,11 @@
 # lane comes back, and a failed run fails the build with kestro's message
 # and leaves none of the nine files behind; an input a custom command makes
 # is taken, a missing one fails at configure. With srec_cat, a third ROM is
-# linked at 0x08000000 and made with BASE, which moves it down first, and
-# the window's cases (data outside it, END, srec_cat's options and the
-# remedy each rejection names, a window at the top of the 32-bit space,
-# data meant for rom.dat alone) run in a project of their own.
+# linked at 0x08000000 and made with BASE, which moves it down first; with
+# python3 as well, rom.dat is checked against srec_cat's image and the
+# window's cases (data outside it, END, srec_cat's options and the remedy
+# each rejection names, a window at the top of the 32-bit space, data meant
+# for rom.dat alone) run in a project of their own.
 # Usage: cmake_consumer_test.sh MODE GENERATOR KESTRO_SOURCE KESTRO_BUILD
 set -uo pipefail
 # shellcheck source=/dev/null
@@ -95,9 +96,9 @@ complete() {
     [[ $file == rom.dat || $(stat -c %s "$dir/$file") == "${lane_size[$rom]}" ]] ||
       fail "$rom: $file has $(stat -c %s "$dir/$file") bytes"
   done
-  if command -v srec_cat >/dev/null; then
+  if command -v srec_cat >/dev/null && command -v python3 >/dev/null; then
     srec_cat "$source/examples/blink.s19" -fill 0 0 0x10000 -o - -binary |
-      od -An -v -tx1 -w4 | tr -d ' ' | tr a-f A-F | cmp -s - "$dir/rom.dat" ||
+      python3 "$source/tests/srecords.py" rom.dat | cmp -s - "$dir/rom.dat" ||
       fail "$rom: rom.dat differs from the srec_cat image"
   fi
 }
@@ -229,23 +230,11 @@ fi
 # case: its call's words after SIZE, its input, and the text its failed
 # build shows, or "ok" when it must succeed with srec_cat's image of the
 # window in rom.dat.
-if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
+if [[ $mode == installed ]] && command -v srec_cat >/dev/null && command -v python3 >/dev/null; then
   cases=$scratch/cases
   mkdir "$cases" && cd "$cases" || exit 1
-  # records FILE KIND ADDRESS HEXBYTES...: one S-record line per
-  # HEXBYTES, with a right checksum, at ADDRESS and on.
-  records() {
-    local file=$1 kind=$2 address=$(($3)) bytes sum i width=$((($2 + 1) * 2))
-    shift 3
-    for bytes; do
-      local count=$((${#bytes} / 2 + width / 2 + 1)) line
-      line=$(printf '%02X%0*X%s' "$count" "$width" "$address" "$bytes")
-      sum=0
-      for ((i = 0; i < ${#line}; i += 2)); do sum=$((sum + 0x${line:i:2})); done
-      printf 'S%d%s%02X\n' "$kind" "$line" $((~sum & 0xFF)) >>"$file"
-      address=$((address + ${#bytes} / 2))
-    done
-  }
+  # records KIND ADDRESS HEXBYTES...: the project's S-record writer.
+  records() { python3 "$source/tests/srecords.py" records "$@"; }
   {
     # Blink with two bytes at 0x3000: above an 8 KB ROM, in rom.dat.
     srec_cat "$source/examples/blink.s19" -generate 0x3000 0x3002 -constant 0x5A -o high.s19 &&
@@ -259,7 +248,7 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
       srec_cat "$source/examples/blink.s19" -offset 0x08000000 -o fw.s19 &&
       sed '2s/..$/00/' fw.s19 >sum.s19 && ! cmp -s fw.s19 sum.s19 &&
       # Records that overlap: the later one wins.
-      records overlap.s19 3 0x08000100 0102030405060708 && records overlap.s19 3 0x08000104 AABBCCDD &&
+      { records 3 0x08000100 0102030405060708 && records 3 0x08000104 AABBCCDD; } >overlap.s19 &&
       # A count line that does not match the records.
       { sed '/^S5/d;$d' fw.s19 && echo S5030009F3 && tail -n 1 fw.s19; } >count.s19 &&
       # The window at the top of the 32-bit space, data in its last bytes;
@@ -332,7 +321,7 @@ if [[ $mode == installed ]] && command -v srec_cat >/dev/null; then
       }
       read -ra window <<<"${image[$name]}"
       srec_cat "${window[@]}" -fill 0 0 0x10000 -crop 0 0x10000 -o - -binary 2>/dev/null |
-        od -An -v -tx1 -w4 | tr -d ' ' | tr a-f A-F | cmp -s - "build/$name/rom.dat" ||
+        python3 "$source/tests/srecords.py" rom.dat | cmp -s - "build/$name/rom.dat" ||
         fail "$name: rom.dat differs from srec_cat's image of the window"
       [[ $(ls "build/$name") == "$(printf '%s\n' "${outputs[@]}" | sort)" ]] ||
         fail "$name: the folder holds $(ls "build/$name")"

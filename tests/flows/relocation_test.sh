@@ -155,7 +155,7 @@ same_as_window() {
     fail "srec_cat cannot cut the window of ${oracle[$name]}"
     return
   }
-  od -An -v -tx1 -w4 "$scratch/window.bin" | tr -d ' ' | tr a-f A-F | cmp -s - "$dir/rom.dat" ||
+  python3 "$source/tests/srecords.py" rom.dat <"$scratch/window.bin" | cmp -s - "$dir/rom.dat" ||
     fail "$name: rom.dat differs from srec_cat's image of the window"
   length=$((rom / 4))
   for q in 0 1 2 3 4 5 6 7; do
@@ -403,7 +403,7 @@ if ((EUID == 0)) && [[ -z ${KESTRO_RELOCATION_USER-} ]] && id nobody >/dev/null 
   mkdir -p "$copy/doc" "$copy/examples" "$copy/tests/flows" "$copy/tmp" &&
     cp "$readme" "$copy/" && cp "$manual" "$copy/doc/" && cp "$source/examples/blink.s19" "$copy/examples/" &&
     cp -r "$source/tests/flows/firmware" "$copy/tests/flows/" && cp "$tool" "$copy/kestro" &&
-    cp "$source/tests/doc_blocks.py" "$copy/tests/" &&
+    cp "$source/tests/doc_blocks.py" "$source/tests/srecords.py" "$copy/tests/" &&
     cp "$self" "$copy/relocation_test.sh" && chmod -R a+rX "$copy" &&
     chown nobody "$copy/tmp" || die "no copy for the user nobody"
   cd "$copy" || exit 1
