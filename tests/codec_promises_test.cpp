@@ -53,7 +53,7 @@ void setLoop(const InstructionSet &set, const std::string &text,
   out.rom.fill(0);
   out.done = 0;
   const HeldPieces pieces = {text.data(), starts, starts, text.size()};
-  out.result = set.loader.loop(pieces, out.rom, set.loader.decode, out.done);
+  out.result = set.loader.loop(pieces, out.rom, out.done);
 }
 
 Handled want;
@@ -184,13 +184,13 @@ TEST(CodecPromises, TheLoopStopsAtItsBound) {
       std::size_t done = 0;
       const std::size_t whole = atEnd ? 0 : good.size();
       EXPECT_EQ(set.loader.loop({held.data(), whole, good.size(), held.size()},
-                                rom, set.loader.decode, done),
+                                rom, done),
                 PieceOutcome::next);
       EXPECT_EQ(done, good.size());
       done = 0;
       EXPECT_EQ(set.loader.loop({held.data(), atEnd ? 0 : good.size() + 1,
                                  good.size() + 1, held.size()},
-                                rom, set.loader.decode, done),
+                                rom, done),
                 PieceOutcome::syntaxError);
       EXPECT_EQ(done, good.size());
     }

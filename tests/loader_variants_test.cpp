@@ -18,6 +18,30 @@
 #include "srec/srec_loader.hpp"
 #include "streams.hpp"
 
+// A loop made here, for default code, from a probe codec.
+#define KESTRO_SET_TARGET
+#include "isa/plain/codec.hpp"
+#include "srec/loop.hpp"
+
+namespace kestro {
+namespace {
+
+// The runs the probe loop's exact path decoded.
+std::vector<std::size_t> exactRuns;
+
+// The plain codec, whose loop counts what its exact path decodes.
+struct ProbeCodec : PlainCodec {};
+
+template <>
+std::size_t exactDecode<ProbeCodec>(const char *digits, std::size_t n,
+                                    RomCell *cells) {
+  exactRuns.push_back(n);
+  return decodePairs(digits, n, cells);
+}
+
+} // namespace
+} // namespace kestro
+
 namespace kestro::test {
 namespace {
 
@@ -237,22 +261,15 @@ TEST(LoaderVariants, RandomInputs) {
   }
 }
 
-// The runs the decode function handed to a loop was called for.
-std::vector<std::size_t> decodedRuns;
-
-std::size_t countingDecode(const char *digits, std::size_t n, RomCell *cells) {
-  decodedRuns.push_back(n);
-  return instructionSets().front().loader.decode(digits, n, cells);
-}
-
-// Each loop's ways that exist for speed alone, which no load's bytes show:
+// The loop's ways that exist for speed alone, which no load's bytes show:
 // the common records whose windows lie whole in the buffer it takes
-// itself, never calling the decode function it hands the exact path; and
-// the exact path's whole-run shortcut, one call of that function for a run
-// that lies whole in its piece and the image. Before the end of the input
-// the loop is given the pieces with whole windows only, as the reader
-// gives them; at the end every piece, where those near it take the exact
-// path.
+// itself, never through the exact path; and the exact path's whole-run
+// shortcut, one decoding call for a run that lies whole in its piece and
+// the image. Before the end of the input the loop is given the pieces with
+// whole windows only, as the reader gives them; at the end every piece,
+// where those near it take the exact path. Which records a set's loop takes
+// itself rests on its header reader, which
+// EveryHeaderReaderTakesWhatThePlainOneTakes holds to the plain one.
 TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
   std::string common;
   std::string lowercase; // letters in the count, the address and the data
@@ -301,22 +318,56 @@ TEST(LoaderVariants, EachPathTakesWhatItIsFor) {
        {2, 2}},
       {"run up to the end of the image and input", "S105FFFEABCD", true, {2}},
   };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    // Before the end: bytes after the last piece, as far as its window.
+    const std::string held =
+        row.atEnd ? row.text : row.text + std::string(loaderMaxPiece - 1, 'x');
+    exactRuns.clear();
+    RomImage rom{};
+    std::size_t done = 0;
+    const std::size_t starts = row.bound != 0 ? row.bound : row.text.size();
+    const std::size_t whole =
+        std::min(piecesWithWholeWindows(held.size()), starts);
+    loadPiecesWith<ProbeCodec>({held.data(), whole, starts, held.size()}, rom,
+                               done);
+    EXPECT_EQ(exactRuns, row.runs);
+  }
+}
+
+// Every set's header reader takes exactly the headers the plain one takes,
+// with the same values: a reader that refused good digits would send
+// common records to the exact path, which no output shows. Every byte at
+// every position of the count and address, over headers of both letter
+// cases.
+TEST(LoaderVariants, EveryHeaderReaderTakesWhatThePlainOneTakes) {
+  const HeaderFunction plain = instructionSets().front().loader.readHeader;
+  const std::string headers[] = {"1F0123456789ABCD", "fe89abcdef012345",
+                                 "0aFbEcDd19283746"};
   for (const InstructionSet &set : instructionSets()) {
-    for (const auto &row : rows) {
-      SCOPED_TRACE(::testing::Message() << set.name << ", " << row.name);
-      // Before the end: bytes after the last piece, as far as its window.
-      const std::string held =
-          row.atEnd ? row.text
-                    : row.text + std::string(loaderMaxPiece - 1, 'x');
-      decodedRuns.clear();
-      RomImage rom{};
-      std::size_t done = 0;
-      const std::size_t starts = row.bound != 0 ? row.bound : row.text.size();
-      const std::size_t whole =
-          std::min(piecesWithWholeWindows(held.size()), starts);
-      set.loader.loop({held.data(), whole, starts, held.size()}, rom,
-                      countingDecode, done);
-      EXPECT_EQ(decodedRuns, row.runs);
+    for (unsigned addressBytes = 2; addressBytes <= 4; ++addressBytes) {
+      for (const std::string &header : headers) {
+        for (std::size_t at = 0; at < 2 + 2 * std::size_t{addressBytes}; ++at) {
+          for (int byte = 0; byte < 256; ++byte) {
+            std::string fields = header;
+            fields[at] = static_cast<char>(byte);
+            int wantCount = -1;
+            std::int64_t wantAddress = -1;
+            const bool want =
+                plain(fields.data(), addressBytes, wantCount, wantAddress);
+            int count = -1;
+            std::int64_t address = -1;
+            ASSERT_EQ(set.loader.readHeader(fields.data(), addressBytes, count,
+                                            address),
+                      want)
+                << set.name << ' ' << fields << ' ' << addressBytes;
+            if (want) {
+              ASSERT_EQ(count, wantCount) << set.name << ' ' << fields;
+              ASSERT_EQ(address, wantAddress) << set.name << ' ' << fields;
+            }
+          }
+        }
+      }
     }
   }
 }

@@ -15,11 +15,23 @@
 
 namespace kestro {
 
+// A CPU feature an entry needs beyond the build's target: its name in the
+// C library's tunable glibc.cpu.hwcaps and in the compiler's target
+// attribute.
+struct CpuFeature {
+  const char *cLibraryName;
+  const char *compilerName;
+};
+
 struct InstructionSet {
   const char *name;
 
-  // True when the running CPU has, usable, the features the entry needs
-  // beyond the build's target; null when the target has them all.
+  // The features the entry needs beyond the build's target, none for a set
+  // of the target's baseline.
+  std::span<const CpuFeature> features;
+
+  // True when the running CPU has them all, usable; null when there are
+  // none.
   bool (*cpuCanRun)();
 
   LoaderCode loader;
@@ -29,6 +41,10 @@ struct InstructionSet {
 // The entries this build has and the running CPU can run, in the list's
 // order: plain first, the fastest last. Found at the first call.
 std::span<const InstructionSet> instructionSets();
+
+// Every entry this build holds, whether or not the running CPU can run it,
+// in the list's order.
+std::span<const InstructionSet *const> builtInstructionSets();
 
 // The entry the tool runs: the last of instructionSets().
 const InstructionSet &toolInstructionSet();

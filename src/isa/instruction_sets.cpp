@@ -28,26 +28,44 @@ constexpr const InstructionSet *(*built[])() = {
 
 // Plain arrays filled at the first call: no guarded static, which would
 // pull in the C++ runtime's locking. The tool has one thread.
+const InstructionSet *held[std::size(built)];
+std::size_t heldCount = 0;
 InstructionSet runnable[std::size(built)];
 std::size_t runnableCount = 0;
 bool listed = false;
 
+void list() {
+  if (listed) {
+    return;
+  }
+  listed = true;
+  // From empty lists: a fill never adds to an earlier one.
+  std::size_t heldSoFar = 0;
+  std::size_t count = 0;
+  for (const auto entry : built) {
+    const InstructionSet *set = entry();
+    if (set == nullptr) {
+      continue;
+    }
+    held[heldSoFar++] = set;
+    if (set->cpuCanRun == nullptr || set->cpuCanRun()) {
+      runnable[count++] = *set;
+    }
+  }
+  heldCount = heldSoFar;
+  runnableCount = count;
+}
+
 } // namespace
 
 std::span<const InstructionSet> instructionSets() {
-  if (!listed) {
-    listed = true;
-    // From an empty list: a fill never adds to an earlier one.
-    std::size_t count = 0;
-    for (const auto entry : built) {
-      const InstructionSet *set = entry();
-      if (set != nullptr && (set->cpuCanRun == nullptr || set->cpuCanRun())) {
-        runnable[count++] = *set;
-      }
-    }
-    runnableCount = count;
-  }
+  list();
   return {runnable, runnableCount};
+}
+
+std::span<const InstructionSet *const> builtInstructionSets() {
+  list();
+  return {held, heldCount};
 }
 
 const InstructionSet &toolInstructionSet() { return instructionSets().back(); }

@@ -6,14 +6,9 @@
 // code). Every function here carries it and has internal linkage, so no
 // copy compiled for one instruction set can stand in for another's.
 //
-// A codec is a class of static functions:
-//   decode(digits, n, cells)      as decodePairs() (hex/hex.hpp)
-//   lineFeeds(text)               bit i set exactly where text[i] is a line
-//                                 feed, for the 64 bytes at `text`
-//   readHeader(fields, addressBytes, count, address)
-//                                 the count's 2 digits and the address's
-//                                 2 * addressBytes at `fields`; false when
-//                                 one is no digit; may read 16 bytes
+// What a codec must give is one contract, the concept SetCodec where an
+// entry is made (isa/set_entry.hpp); the exact path decodes with the
+// codec's decode too.
 #pragma once
 
 #include <bit>
@@ -56,15 +51,12 @@ KESTRO_LOOP_INLINE bool parseFields(const char *piece, RomImage &rom,
   if (!Codec::readHeader(piece + 2, addressBytes, count, address)) {
     return false;
   }
-  const int dataBytes = count - static_cast<int>(addressBytes) - 1;
-  if (dataBytes <= 0 || address >= static_cast<std::int64_t>(romImageBytes)) {
-    return false;
-  }
+  const int dataBytes = dataBytesOf(count, addressBytes);
   const auto n = static_cast<std::size_t>(dataBytes);
   const auto addr = static_cast<std::size_t>(address);
   // A count of at most 255 keeps any run inside a whole window.
   static_assert(dataStart + 2 * std::size_t{255} < loaderMaxPiece);
-  if (n > romImageBytes - addr) {
+  if (dataBytes <= 0 || !runFitsImage(addr, n)) {
     return false;
   }
   run = {piece + dataStart, rom.data() + addr, n};
@@ -83,14 +75,21 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
   }
   switch (piece[1]) {
   case '1':
-    return parseFields<Codec, 2>(piece, rom, run);
+    return parseFields<Codec, dataRecordAddressBytes('1')>(piece, rom, run);
   case '2':
-    return parseFields<Codec, 3>(piece, rom, run);
+    return parseFields<Codec, dataRecordAddressBytes('2')>(piece, rom, run);
   case '3':
-    return parseFields<Codec, 4>(piece, rom, run);
+    return parseFields<Codec, dataRecordAddressBytes('3')>(piece, rom, run);
   default:
     return false;
   }
+}
+
+// The exact path's decoding in the loop of `Codec`: the codec's own.
+template <class Codec>
+KESTRO_SET_TARGET std::size_t exactDecode(const char *digits, std::size_t n,
+                                          RomCell *cells) {
+  return Codec::decode(digits, n, cells);
 }
 
 // The PieceLoop of `Codec`.
@@ -104,8 +103,8 @@ KESTRO_LOOP_INLINE bool parseCommonRecord(const char *piece, RomImage &rom,
 template <class Codec>
 KESTRO_SET_TARGET PieceOutcome loadPiecesWith(const HeldPieces &pieces,
                                               RomImage &rom,
-                                              DecodeFunction decode,
                                               std::size_t &done) {
+  constexpr DecodeFunction decode = exactDecode<Codec>;
   constexpr std::size_t block = 64;
   const char *const text = pieces.text;
   std::size_t offset = 0;

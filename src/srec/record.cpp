@@ -61,7 +61,6 @@ PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
   }
   ++cursor;
   const char kind = cursor < length ? piece[cursor] : '\0';
-  std::size_t addressDigits = 0;
   switch (kind) {
   case '0':
   case '5':
@@ -70,21 +69,21 @@ PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
   case '8':
   case '9':
     return PieceOutcome::end;
-  case '1':
-  case '2':
-  case '3':
-    addressDigits = 2 * static_cast<std::size_t>(kind - '0' + 1);
-    break;
   default:
+    break;
+  }
+  const unsigned addressBytes = dataRecordAddressBytes(kind);
+  if (addressBytes == 0) {
     return PieceOutcome::syntaxError;
   }
+  const std::size_t addressDigits = 2 * std::size_t{addressBytes};
   ++cursor;
 
   // Count and address: complete fields of digits, or a syntax error.
   if (length - cursor < 2 || !isHexString({piece + cursor, 2})) {
     return PieceOutcome::syntaxError;
   }
-  const std::int64_t count = readHexField(piece + cursor, 2);
+  const auto count = static_cast<int>(readHexField(piece + cursor, 2));
   cursor += 2;
   if (length - cursor < addressDigits ||
       !isHexString({piece + cursor, addressDigits})) {
@@ -93,9 +92,7 @@ PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
   const std::uint32_t address = readHexField(piece + cursor, addressDigits);
   cursor += addressDigits;
 
-  // The count covers the address, the data and the checksum byte.
-  const std::int64_t dataBytes =
-      count - static_cast<std::int64_t>(addressDigits / 2) - 1;
+  const int dataBytes = dataBytesOf(count, addressBytes);
   if (dataBytes <= 0) {
     return PieceOutcome::next;
   }
@@ -103,10 +100,7 @@ PieceOutcome parsePiece(const char *piece, std::size_t length, RomImage &rom,
   std::uint32_t addr = address;
   const char *data = piece + cursor;
 
-  // Against the room left, never addr + n: that wraps where size_t has 32
-  // bits.
-  if (length - cursor >= 2 * n && addr < romImageBytes &&
-      n <= romImageBytes - addr) {
+  if (length - cursor >= 2 * n && runFitsImage(addr, n)) {
     // Whole run present and in range: only the digits can fail.
     // The bytes before a bad digit are stored all the same.
     return decode(data, n, rom.data() + addr) == n ? PieceOutcome::next

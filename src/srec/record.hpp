@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "image/rom_image.hpp"
 
@@ -27,9 +28,29 @@ namespace kestro {
 // the load fails there.
 enum class PieceOutcome : int { next, end, syntaxError, rangeError };
 
+// The address bytes of a data record of kind `kind` ('1', '2', '3'); 0 for
+// any other kind.
+constexpr unsigned dataRecordAddressBytes(char kind) {
+  return kind >= '1' && kind <= '3' ? static_cast<unsigned>(kind - '0') + 1 : 0;
+}
+
+// The data bytes of a data record with `addressBytes` whose count is
+// `count`: the count covers the address, the data and the checksum byte.
+// None where this is 0 or less.
+constexpr int dataBytesOf(int count, unsigned addressBytes) {
+  return count - static_cast<int>(addressBytes) - 1;
+}
+
+// Whether the `n` bytes from `address` lie whole in the image: against the
+// room left, never address + n, which could wrap.
+constexpr bool runFitsImage(std::uint64_t address, std::size_t n) {
+  return address < romImageBytes && n <= romImageBytes - address;
+}
+
 // A data run's decoding, as decodePairs() (hex/hex.hpp) gives it: the bytes
 // of the 2n digits at `digits` into cells[0..n) up to the first bad pair,
-// and how many were stored. Each instruction set hands the loader its own.
+// and how many were stored. Each instruction set's loop hands the exact
+// path its own codec's.
 using DecodeFunction = std::size_t (*)(const char *digits, std::size_t n,
                                        RomCell *cells);
 

@@ -37,7 +37,7 @@ LoadOutcome loadFromSource(const ByteSource &source, RomImage &rom,
       return LoadOutcome::ok;
     }
     std::size_t done = 0;
-    const PieceOutcome result = code.loop(pieces, rom, code.decode, done);
+    const PieceOutcome result = code.loop(pieces, rom, done);
     if (result != PieceOutcome::next) {
       return outcomeOf(result);
     }

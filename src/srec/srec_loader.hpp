@@ -1,6 +1,7 @@
 // Motorola S-record loader: fills the ROM image from an object file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "image/rom_image.hpp"
@@ -23,17 +24,26 @@ enum class LoadOutcome : unsigned char {
 // piece_reader.hpp): those that start before `pieces.starts`, each decided
 // by the piece rule (piece_rule.hpp), those before `pieces.whole` with
 // their whole windows held (whole <= starts). A piece the loop does not
-// take itself goes to the exact path (parsePiece(), cutAndParsePiece()) with
-// `decode`. Sets `done` to the offset past the last piece handled, or, on a
-// syntax or range error, to the start of the piece that failed.
+// take itself goes to the exact path (parsePiece(), cutAndParsePiece())
+// with the loop's own decoding. Sets `done` to the offset past the last
+// piece handled, or, on a syntax or range error, to the start of the piece
+// that failed.
 using PieceLoop = PieceOutcome (*)(const HeldPieces &pieces, RomImage &rom,
-                                   DecodeFunction decode, std::size_t &done);
+                                   std::size_t &done);
 
-// The loader's code for one instruction set: its parse loop, with its
-// decoding inlined, and the same decoding for the exact path.
+// A common record's header as the loop reads it: the count's 2 digits and
+// the address's 2 * addressBytes at `fields` to their values; false when
+// one is no digit. May read the 16 bytes at `fields`.
+using HeaderFunction = bool (*)(const char *fields, unsigned addressBytes,
+                                int &count, std::int64_t &address);
+
+// The loader's code for one instruction set: its parse loop, and the
+// decoding and header reader it has inlined, which the tests compare with
+// the plain set's.
 struct LoaderCode {
   PieceLoop loop;
   DecodeFunction decode;
+  HeaderFunction readHeader;
 };
 
 // Loads from `source` as loadObjectFile loads from a stream: the pieces the

@@ -4,14 +4,16 @@
 #if defined(KESTRO_ISA_AVX2)
 #define KESTRO_SET_TARGET KESTRO_AVX2
 #include "isa/set_entry.hpp"
-#include "isa/x86_cpu.hpp"
 
 namespace kestro {
 namespace {
 
-bool cpuCanRun() { return KESTRO_CPU_CAN_RUN(AVX2, "avx2"); }
+constexpr CpuFeature features[] = KESTRO_X86_FEATURES(KESTRO_AVX2_FEATURES);
 
-constexpr InstructionSet entry = setEntry<Avx2Codec>("avx2", cpuCanRun);
+bool cpuCanRun() { return KESTRO_X86_CAN_RUN(KESTRO_AVX2_FEATURES); }
+
+constexpr InstructionSet entry =
+    setEntry<Avx2Codec>("avx2", features, cpuCanRun);
 
 } // namespace
 

@@ -15,27 +15,36 @@
 #if defined(KESTRO_ISA_AVX2)
 #include <immintrin.h>
 
-#define KESTRO_AVX2 __attribute__((target("avx2")))
+#include "isa/x86_cpu.hpp"
+
+// What the set needs beyond the target (isa/x86_cpu.hpp).
+#define KESTRO_AVX2_FEATURES(feature) feature(AVX2, "avx2")
+#define KESTRO_AVX2 KESTRO_X86_TARGET(KESTRO_AVX2_FEATURES)
 #define KESTRO_INLINE inline __attribute__((always_inline))
 
 namespace kestro {
 namespace {
 
-// The 32 digits at `digits` as 16 bytes, one per 16-bit lane. Two table
-// lookups classify each character by its high and its low nibble: the
-// classes share a bit only for '0'..'9' (0x10) and 'A'..'F', 'a'..'f'
-// (0x09). Bytes of 0x80 and above have a high nibble of 8 or more, which no
-// class has. A byte of `shared` becomes 0 for each character that is no
+// Two table lookups classify each character by its high and its low
+// nibble: the classes share a bit only for '0'..'9' (0x10) and 'A'..'F',
+// 'a'..'f' (0x09). Bytes of 0x80 and above have a high nibble of 8 or
+// more, which no class has. The tables of one 16-byte lane, as the values
+// of a constant (a vector built from a function's is put together at run
+// time).
+#define KESTRO_AVX2_CLASS_BY_HIGH                                              \
+  0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define KESTRO_AVX2_CLASS_BY_LOW                                               \
+  0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0
+
+// The 32 digits at `digits` as 16 bytes, one per 16-bit lane, classified
+// as above. A byte of `shared` becomes 0 for each character that is no
 // digit.
 KESTRO_AVX2 KESTRO_INLINE __m256i decodePairs16(const char *digits,
                                                 __m256i &shared) {
   const __m256i byHigh =
-      _mm256_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+      _mm256_setr_epi8(KESTRO_AVX2_CLASS_BY_HIGH, KESTRO_AVX2_CLASS_BY_HIGH);
   const __m256i byLow =
-      _mm256_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
-                       0x10, 0, 0, 0, 0, 0, 0, 0x10, 0x19, 0x19, 0x19, 0x19,
-                       0x19, 0x19, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
+      _mm256_setr_epi8(KESTRO_AVX2_CLASS_BY_LOW, KESTRO_AVX2_CLASS_BY_LOW);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i c =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(digits));
@@ -63,6 +72,21 @@ KESTRO_AVX2 KESTRO_INLINE void storeBytes32(RomCell *cells, __m256i first,
   _mm256_storeu_si256(
       reinterpret_cast<__m256i *>(cells),
       _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+}
+
+// Bytes at..at+16 from their 32 digits: one step. False, with nothing
+// stored, on a bad digit.
+KESTRO_AVX2 KESTRO_INLINE bool decode16(RomCell *cells, const char *digits,
+                                        std::size_t at) {
+  __m256i shared = _mm256_set1_epi8(-1);
+  const __m256i pairs = decodePairs16(digits + 2 * at, shared);
+  if (!allDigits(shared)) {
+    return false;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
+                   _mm256_castsi256_si128(_mm256_permute4x64_epi64(
+                       _mm256_packus_epi16(pairs, pairs), 0x08)));
+  return true;
 }
 
 // Bytes at..at+32 from their 64 digits: two steps, one check, one store.
@@ -96,52 +120,44 @@ KESTRO_AVX2 KESTRO_INLINE bool decode64(RomCell *cells, const char *digits,
   return true;
 }
 
-// Avx2Codec::decode for runs of other lengths.
+// The steps over a run of 16 bytes or more: n when every digit was good,
+// else an offset at or before the step that met the bad one, the bytes
+// before it stored. The last steps overlap those before them, storing the
+// same bytes again, so that no run has a tail.
+KESTRO_AVX2 KESTRO_INLINE std::size_t
+decodeSteps(const char *digits, std::size_t n, RomCell *cells) {
+  if (n < 32) {
+    if (!decode16(cells, digits, 0)) {
+      return 0;
+    }
+    return n == 16 || decode16(cells, digits, n - 16) ? n : n - 16;
+  }
+  // Four steps per check, then two, then two more.
+  std::size_t at = 0;
+  for (; n - at >= 64; at += 64) {
+    if (!decode64(cells, digits, at)) {
+      return at;
+    }
+  }
+  if (n - at >= 32) {
+    if (!decode32(cells, digits, at)) {
+      return at;
+    }
+    at += 32;
+  }
+  return at == n || decode32(cells, digits, n - 32) ? n : at;
+}
+
+// Avx2Codec::decode.
 KESTRO_AVX2 KESTRO_INLINE std::size_t
 decodeRunAvx2(const char *digits, std::size_t n, RomCell *cells) {
-  std::size_t at = 0;
-  if (n >= 32) {
-    // Four steps per check, then two, then two more overlapping the steps
-    // before, which store the same bytes again: no tail.
-    for (; n - at >= 64; at += 64) {
-      if (!decode64(cells, digits, at)) {
-        goto bad;
-      }
-    }
-    if (n - at >= 32) {
-      if (!decode32(cells, digits, at)) {
-        goto bad;
-      }
-      at += 32;
-    }
-    // The bytes before `at` were good: a bad digit lies past them.
-    if (at == n || decode32(cells, digits, n - 32)) {
-      return n;
-    }
-    goto bad;
-  }
   if (n < 16) {
     return decodeRunSse2(digits, n, cells);
   }
-  // 16 to 31: two steps, the second overlapping the first.
-  for (;;) {
-    __m256i shared = _mm256_set1_epi8(-1);
-    const __m256i pairs = decodePairs16(digits + 2 * at, shared);
-    if (!allDigits(shared)) {
-      goto bad;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + at),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(
-                         _mm256_packus_epi16(pairs, pairs), 0x08)));
-    if (at == n - 16) {
-      return n;
-    }
-    at = n - 16;
-  }
-bad:
-  // Pair by pair from the group with the bad digit: the bytes before it
-  // are stored, none after.
-  return at + decodePairs(digits + 2 * at, n - at, cells + at);
+  const std::size_t at = decodeSteps(digits, n, cells);
+  // Pair by pair from the step with the bad digit: the bytes before it are
+  // stored, none after.
+  return at == n ? n : at + decodePairs(digits + 2 * at, n - at, cells + at);
 }
 
 // Digit characters of 32 nibble values 0..15.
@@ -155,21 +171,10 @@ KESTRO_AVX2 KESTRO_INLINE __m256i spellNibbles32(__m256i nibbles, char gap) {
 struct Avx2Codec {
   KESTRO_AVX2 KESTRO_INLINE static std::size_t
   decode(const char *digits, std::size_t n, RomCell *cells) {
-    // The runs objcopy and srec_cat write, in straight code; a bad digit
-    // is found again pair by pair, which stores the bytes before it.
+    // Runs of 16, objcopy's, straight to their one step: the benchmark's
+    // S1 16 shape ran slower through the general steps.
     if (n == 16) {
-      __m256i shared = _mm256_set1_epi8(-1);
-      const __m256i pairs = decodePairs16(digits, shared);
-      if (!allDigits(shared)) {
-        return decodePairs(digits, n, cells);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(cells),
-                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(
-                           _mm256_packus_epi16(pairs, pairs), 0x08)));
-      return n;
-    }
-    if (n == 32) {
-      return decode32(cells, digits, 0) ? n : decodePairs(digits, n, cells);
+      return decode16(cells, digits, 0) ? n : decodePairs(digits, n, cells);
     }
     return decodeRunAvx2(digits, n, cells);
   }
@@ -191,11 +196,8 @@ struct Avx2Codec {
                                                    unsigned addressBytes,
                                                    int &count,
                                                    std::int64_t &address) {
-    const __m128i byHigh =
-        _mm_setr_epi8(0, 0, 0, 0x10, 0x09, 0, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i byLow =
-        _mm_setr_epi8(0x10, 0x19, 0x19, 0x19, 0x19, 0x19, 0x19, 0x10, 0x10,
-                      0x10, 0, 0, 0, 0, 0, 0);
+    const __m128i byHigh = _mm_setr_epi8(KESTRO_AVX2_CLASS_BY_HIGH);
+    const __m128i byLow = _mm_setr_epi8(KESTRO_AVX2_CLASS_BY_LOW);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i c =
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(fields));

@@ -16,14 +16,12 @@
 namespace kestro {
 namespace {
 
+// What SetCodec (isa/set_entry.hpp) asks for.
 struct PlainCodec {
-  // The digits of a data run to cells (decodePairs()).
   static std::size_t decode(const char *digits, std::size_t n, RomCell *cells) {
     return decodePairs(digits, n, cells);
   }
 
-  // Flags of the line feeds among the 64 bytes at `text`: bit i for
-  // text[i].
   static std::uint64_t lineFeeds(const char *text) {
     std::uint64_t flags = 0;
     for (std::size_t w = 0; w < 8; ++w) {
@@ -42,9 +40,6 @@ struct PlainCodec {
     return flags;
   }
 
-  // Count and address of a data record from the digits at `fields` (the
-  // count's 2, then 2 * addressBytes, 2 to 4 bytes): false when one of them
-  // is no digit. May read the 16 bytes at `fields`.
   static bool readHeader(const char *fields, unsigned addressBytes, int &count,
                          std::int64_t &address) {
     count = hexPairValue(fields);
@@ -52,7 +47,6 @@ struct PlainCodec {
     return count >= 0 && address >= 0;
   }
 
-  // Spelling (Spelling in output/spelling.hpp).
   static void spellWords(const RomCell *cells, std::size_t words, char *out) {
     const HexPairs &pairs = upperHexPairs;
     for (std::size_t word = 0; word < words; ++word) {

@@ -6,7 +6,7 @@
 namespace kestro {
 namespace {
 
-constexpr InstructionSet entry = setEntry<PlainCodec>("plain", nullptr);
+constexpr InstructionSet entry = setEntry<PlainCodec>("plain", {}, nullptr);
 
 } // namespace
 

@@ -8,7 +8,7 @@
 namespace kestro {
 namespace {
 
-constexpr InstructionSet entry = setEntry<Sse2Codec>("sse2", nullptr);
+constexpr InstructionSet entry = setEntry<Sse2Codec>("sse2", {}, nullptr);
 
 } // namespace
 
