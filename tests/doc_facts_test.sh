@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Facts that more than one file states must agree: the version (the CMake
 # project's is the one home; the manual's footer is the manpage test's), the
-# .deb path, the test command, the folders the README says the install uses
-# and the completion folders of the install and of the package.
+# .deb path, the test command and the whole proof's, the folders the README
+# says the install uses and the completion folders of the install and of the
+# package.
 # Usage: doc_facts_test.sh SOURCE_DIR VERSION BUILD_DIR
 set -uo pipefail
 # shellcheck source=/dev/null
@@ -36,6 +37,14 @@ contributing=$(blocks CONTRIBUTING.md --after '## Build and test' --fence sh --f
 [[ $contributing == "$command" ]] ||
   fail "CONTRIBUTING's test command differs from the README's:"$'\n'"$contributing"$'\n'"$command"
 grep -qxF -- "$command" .ci/run || fail ".ci/run does not run the README's test command as printed"
+# The whole proof: the Quick start's next command, which .ci/run runs too,
+# selects the label the test command leaves out, so each test runs in one.
+proof=$(blocks README.md --after '## Quick start' --fence sh --holding='-L ' --first)
+left_out=$(sed -n 's/.* -LE \([^ ]*\).*/\1/p' <<<"$command")
+selected=$(sed -n 's/^ctest .* -L \([^ ]*\).*/\1/p' <<<"$proof")
+[[ -n $left_out && $selected == "$left_out" ]] ||
+  fail "the Quick start's whole proof ($proof) does not run the label its test command leaves out ($left_out)"
+grep -qxF -- "$proof" .ci/run || fail ".ci/run does not run the README's whole proof as printed: $proof"
 
 # The README's Install paragraph: every share/... it names is in the layout
 # cmake --install makes (this build is configured as the README's is).

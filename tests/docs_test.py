@@ -39,20 +39,29 @@ copy, side by side. So that nothing is installed onto the machine:
   /usr stands for /usr in the manual's examples and whose usr/bin follows
   usr/local/bin in PATH (without a package, the /usr/local install stands
   in for it, as the manual allows).
+A `ctest` whose every test has passed earlier as the same user, in the
+same build folder of its copy of the tree (the label runs of CONTRIBUTING.md
+after the Quick start's test command, and that command in the other order,
+which waits for the first run's), says so and does not run them again:
+each test runs once per user. Each block runs in a process group of its
+own, ended whole at its timeout, when it ends and when this test is ended
+(SIGTERM), after which no block starts.
 A block that needs a tool this machine lacks is skipped and says so.
 
 The Quick start runs from a fresh copy also in the other order and without
 GoogleTest (hidden by a toolchain file given through the environment): its
 second line fails and says what to install, then its first line builds and
 converts the example, then, with GoogleTest back, the second line builds and
-runs the tests. The suite that line runs skips this test (exit 77), which is
-also what this test does when nested.
+runs the tests. That line leaves this test out (label proof), as it leaves
+out the rest of the whole proof; run nested, by the README's command of the
+whole proof, this test skips (exit 77), as those do (outer_only.sh).
 """
 import concurrent.futures
 import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -88,6 +97,21 @@ NOT_OWNED = re.compile(r"/dev/(stdout|stderr|fd/)|-o +/dev/")
 # Shell functions in front of every block (see the module's doc).
 PRELUDE = r'''
 sudo() { DESTDIR=$DOCS_DESTDIR "$@"; }
+ctest() {
+  local listed
+  listed=$(command ctest "$@" -N | awk -v tree="$DOCS_TREE/" '
+    /^Test project / {
+      project = substr($0, 14)
+      if (index(project, tree) == 1) project = substr(project, length(tree) + 1)
+    }
+    /^ *Test +#[0-9]+: / { sub(/^ *Test +#[0-9]+: /, ""); print project ": " $0 }') || return
+  if [[ -n $listed ]] && ! grep -qvxF -f "$DOCS_PASSED" <<<"$listed"; then
+    echo "doc-test: the $(wc -l <<<"$listed") tests of: ctest $*: passed earlier as this user"
+    return 0
+  fi
+  command ctest "$@" || return
+  printf '%s\n' "$listed" >>"$DOCS_PASSED"
+}
 apt-get() {
   if [[ ${1-} != install ]]; then command apt-get --simulate "$@"; return; fi
   shift
@@ -101,6 +125,29 @@ apt-get() {
 CONSOLE_PRELUDE = 'ls() { command ls -C "$@"; }\n'
 STARTED = time.monotonic()
 PRINTING = threading.Lock()
+# The process groups of the blocks running now, ended when this test is;
+# once it is, no block starts.
+GROUPS = set()
+GROUPS_LOCK = threading.Lock()
+STOPPING = threading.Event()
+RUNS = []
+
+
+def end_group(group):
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def on_terminate(number, _frame):
+    STOPPING.set()
+    for run in RUNS:
+        run.quick_start_done.set()
+    with GROUPS_LOCK:
+        for group in GROUPS:
+            end_group(group)
+    sys.exit(128 + number)
 
 
 def progress(text):
@@ -224,7 +271,7 @@ def missing_need(block):
 class Run:
     """One sequence of blocks in a copy of the tree, as one user."""
 
-    def __init__(self, name, source, scratch, user, extra_env=None):
+    def __init__(self, name, source, scratch, user, passed=None):
         self.name, self.user = name, user
         self.top = os.path.join(scratch, name)
         self.tree = os.path.join(self.top, "tree")
@@ -235,6 +282,12 @@ class Run:
         for folder in (self.tree, self.destdir, self.package_root, self.home, self.logs):
             os.makedirs(folder)
         copy_tree(source, self.tree)
+        # The tests that passed as this user, in this copy or one before it.
+        self.passed = passed or os.path.join(self.top, "passed-tests")
+        if not passed:
+            open(self.passed, "w").close()
+        # Set once this run's Quick start block has ended.
+        self.quick_start_done = threading.Event()
         if user is not None:
             entry = pwd.getpwnam(user)
             for folder, subfolders, files in os.walk(self.top):
@@ -245,11 +298,11 @@ class Run:
                                                        os.environ.get("PATH", "/usr/bin:/bin")),
             "HOME": self.home, "LC_ALL": "C.UTF-8", "COLUMNS": "80", "TERM": "dumb",
             "DOCS_DESTDIR": self.destdir, "DOCS_PACKAGE_ROOT": self.package_root, NESTED: "1",
+            "DOCS_PASSED": self.passed, "DOCS_TREE": self.tree,
         }
         for name in ("OMP_NUM_THREADS", "TMPDIR"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
-        self.env.update(extra_env or {})
         self.counter = 0
         self.failures = []
         self.ran = {}
@@ -262,6 +315,8 @@ class Run:
 
     def shell(self, script, timeout=1800):
         """Runs a bash script in the tree; returns (status, output)."""
+        if STOPPING.is_set():
+            return 143, "(not run: the test was ended)"
         self.counter += 1
         path = os.path.join(self.logs, "%03d.sh" % self.counter)
         with open(path, "w") as handle:
@@ -270,13 +325,28 @@ class Run:
         if self.user is not None:
             command = ["setpriv", "--reuid", self.user, "--regid",
                        str(pwd.getpwnam(self.user).pw_gid), "--clear-groups", "--"] + command
-        try:
-            done = subprocess.run(command, cwd=self.tree, env=self.env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  timeout=timeout)
-        except subprocess.TimeoutExpired as expired:
-            return 124, (expired.output or b"").decode(errors="replace") + "\n(timed out)"
-        return done.returncode, done.stdout.decode(errors="replace")
+        # A process group of its own, ended whole: a program the block left
+        # running would hold the pipe, and this test, open.
+        with subprocess.Popen(command, cwd=self.tree, env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              start_new_session=True) as child:
+            with GROUPS_LOCK:
+                GROUPS.add(child.pid)
+                if STOPPING.is_set():
+                    end_group(child.pid)
+            try:
+                output, _ = child.communicate(timeout=timeout)
+                status = child.returncode
+            except subprocess.TimeoutExpired:
+                end_group(child.pid)
+                output, _ = child.communicate()
+                output += b"\n(timed out)"
+                status = 124
+            finally:
+                end_group(child.pid)
+                with GROUPS_LOCK:
+                    GROUPS.discard(child.pid)
+        return status, output.decode(errors="replace")
 
     def read_fixtures(self, source):
         """A shell function that makes each fixture: docs_fixture NAME."""
@@ -360,8 +430,17 @@ class Run:
 
 def run_sequence(run, blocks):
     """All blocks in order, each reported as it ends."""
+    try:
+        run_blocks(run, blocks)
+    finally:
+        run.quick_start_done.set()
+
+
+def run_blocks(run, blocks):
     manual = [block for block in blocks if block.document.endswith(".1")]
     for block in blocks:
+        if STOPPING.is_set():
+            return
         if block.document.endswith(".1"):
             continue
         if block.skip:
@@ -374,6 +453,8 @@ def run_sequence(run, blocks):
             status, text = run.run_script_block(block)
         if status:
             run.failures.append("%s (%s):\n%s" % (block.where(), run.label(), text))
+        if block.document == "README.md" and block.section == "Quick start":
+            run.quick_start_done.set()
         progress("%s as %s: %s, %.0f s" % (block.where(), run.label(),
                                            "FAILED" if status else "ran",
                                            time.monotonic() - began))
@@ -382,7 +463,7 @@ def run_sequence(run, blocks):
     for block in manual:
         if not block.skip:
             commands += block.commands
-    if commands:
+    if commands and not STOPPING.is_set():
         began = time.monotonic()
         root = run.package_root_or_install()
         ok, text = run.run_console(
@@ -394,12 +475,13 @@ def run_sequence(run, blocks):
                     time.monotonic() - began))
 
 
-def quick_start_orders(run, blocks):
-    """The Quick start's lines without GoogleTest, then with it."""
+def quick_start_orders(run, blocks, before):
+    """The Quick start's lines without GoogleTest, then with it, the tests
+    once the run BEFORE, of the same user, has run its Quick start."""
     quick = [block for block in blocks
              if block.document == "README.md" and block.section == "Quick start"]
-    if len(quick) != 1 or len(quick[0].commands) != 2:
-        run.failures.append("README.md: the Quick start is not one block of two commands")
+    if not quick or len(quick[0].commands) != 2:
+        run.failures.append("README.md: the Quick start's first block is not two commands")
         return
     tool_only, tests = [command for command, _ in quick[0].commands]
     hide = os.path.join(run.top, "hide-gtest.cmake")
@@ -411,6 +493,10 @@ def quick_start_orders(run, blocks):
              ("the first line after it", "1", tool_only, True),
              ("the second line with GoogleTest back", None, tests, True)]
     for what, hidden, command, must_pass in steps:
+        if not hidden:
+            before.quick_start_done.wait()
+        if STOPPING.is_set():
+            return
         began = time.monotonic()
         run.env["CMAKE_TOOLCHAIN_FILE"] = hide
         if hidden:
@@ -464,6 +550,7 @@ def main(argv):
                 progress("%s: skipped: needs %s, which is not installed" % (block.where(), need))
                 block.skip = "needs " + need
 
+    signal.signal(signal.SIGTERM, on_terminate)
     scratch = tempfile.mkdtemp(prefix="kestro-docs-")
     os.chmod(scratch, 0o755)
     try:
@@ -476,13 +563,14 @@ def main(argv):
             users = [None, "nobody"]
         runs = [Run("as-" + (user or ("root" if os.geteuid() == 0 else "user")), source,
                     scratch, user) for user in users]
-        orders = Run("quick-start-orders", source, scratch, None)
+        orders = Run("quick-start-orders", source, scratch, None, runs[0].passed)
+        RUNS.extend(runs)
         progress("%d blocks to run as %s, side by side, and the Quick start in the other order"
                  % (sum(1 for block in blocks if not block.skip),
                     " and as ".join(run.label() for run in runs)))
         with concurrent.futures.ThreadPoolExecutor(len(runs) + 1) as pool:
             done = [pool.submit(run_sequence, run, blocks) for run in runs]
-            done.append(pool.submit(quick_start_orders, orders, blocks))
+            done.append(pool.submit(quick_start_orders, orders, blocks, runs[0]))
             for each in done:
                 each.result()
         failures = [failure for run in runs + [orders] for failure in run.failures]
