@@ -45,13 +45,6 @@ template <class Usable> std::vector<std::string> setsWhose(Usable usable) {
   return names;
 }
 
-bool needs(const InstructionSet &set, std::string_view cLibraryName) {
-  return std::any_of(set.features.begin(), set.features.end(),
-                     [&](const CpuFeature &feature) {
-                       return feature.cLibraryName == cLibraryName;
-                     });
-}
-
 // The CPU's features as Linux lists them (the "flags" of /proc/cpuinfo,
 // the compiler's names with '_' for '.'): empty where there is no such
 // file.
@@ -120,6 +113,13 @@ TEST(InstructionSets, ListedOnce) {
 }
 
 #if !defined(_WIN32)
+bool needs(const InstructionSet &set, std::string_view cLibraryName) {
+  return std::any_of(set.features.begin(), set.features.end(),
+                     [&](const CpuFeature &feature) {
+                       return feature.cLibraryName == cLibraryName;
+                     });
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)

@@ -52,9 +52,13 @@ std::vector<Input> generatedInputs(std::uint32_t seed, int count) {
   std::vector<Input> inputs;
   int n = 0;
   for (std::string &text : generatedTexts(seed, count)) {
-    inputs.push_back(
-        {"generated " + std::to_string(seed) + "/" + std::to_string(n++),
-         std::move(text)});
+    // Appended rather than added up: GCC 12 warns falsely of an overlapping
+    // copy in a string prepended to on 32-bit targets.
+    std::string name = "generated ";
+    name += std::to_string(seed);
+    name += '/';
+    name += std::to_string(n++);
+    inputs.push_back({std::move(name), std::move(text)});
   }
   return inputs;
 }
