@@ -144,7 +144,7 @@ TEST(LaneHex, LastByteOfUpperLanesComesFromPastTheRom) {
       const std::string byte = last.substr(last.size() - 4, 2);
       if (lane >= 4) {
         char want[3];
-        std::snprintf(want, sizeof want, "%02x", 0xA0 + lane);
+        std::snprintf(want, sizeof want, "%02x", (0xA0u + lane) & 0xFFu);
         EXPECT_EQ(byte, want);
       } else {
         EXPECT_EQ(byte, "00");
