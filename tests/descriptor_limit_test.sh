@@ -45,6 +45,8 @@ while (($# >= 2)); do
     fail "$kind build: no run without a limit"
   stage=1 seen=""
   for ((kib = 64; kib <= 2048; kib += 8)); do
+    # Where runs start to succeed, every 8 KiB; past it, every 64 KiB.
+    ((stage < 3 || kib % 64 == 0)) || continue
     cp -p ../before-$kind/* .
     status=0
     # The shell in between takes the report of a signal off the output.

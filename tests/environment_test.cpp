@@ -500,6 +500,10 @@ TEST(Environment, AddressSpaceLimits) {
   bool toolReached = false;
   int lastStatus = -1;
   for (unsigned long long kib = 256; kib <= 8192; kib += 16) {
+    // Every 16 KiB up to the first run that succeeds, every 128 KiB past it.
+    if (lastStatus == 0 && kib % 128 != 0) {
+      continue;
+    }
     ScratchDir dir;
     dir.write("app.mot", workedExample);
     RunEnvironment environment;

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -328,11 +329,14 @@ void writeInput(const ScratchDir &dir, const Shape &shape, const Bytes &image,
   ASSERT_TRUE(onlyAcceptedKinds(dir.read("input.s19")));
 }
 
-// The image srec_cat reads from input.s19, 64 KiB, holes as 0.
+// The image srec_cat reads from input.s19, 64 KiB, holes as 0. Its binary
+// output starts at address 0 with holes as 0 and ends at the last data
+// byte; the zeros past it are added here, since srec_cat's -fill takes
+// seconds over the thousands of runs of a sparse image.
 Bytes referenceImage(const ScratchDir &dir) {
-  const RunResult read = runProgram(
-      dir, {tools().srecCat, "input.s19", "-motorola", "-fill", "0x00", "0",
-            hex(imageBytes), "-o", "reference.bin", "-binary"});
+  const RunResult read =
+      runProgram(dir, {tools().srecCat, "input.s19", "-motorola", "-o",
+                       "reference.bin", "-binary"});
   EXPECT_EQ(read.status, 0) << read.err;
   // Shapes without a header or an end record, or with addresses out of
   // order, draw only these warnings (indented lines continue a message).
@@ -346,7 +350,10 @@ Bytes referenceImage(const ScratchDir &dir) {
                 line.starts_with(" "))
         << read.err;
   }
-  return readBytes(dir.file("reference.bin"));
+  Bytes image = readBytes(dir.file("reference.bin"));
+  EXPECT_LE(image.size(), imageBytes) << "data past the 64 KiB image";
+  image.resize(std::max(image.size(), imageBytes), 0);
+  return image;
 }
 
 // The eight full-length (64 KB ROM) lanes cut by srec_cat from

@@ -96,12 +96,16 @@ complete() {
     [[ $file == rom.dat || $(stat -c %s "$dir/$file") == "${lane_size[$rom]}" ]] ||
       fail "$rom: $file has $(stat -c %s "$dir/$file") bytes"
   done
-  if command -v srec_cat >/dev/null && command -v python3 >/dev/null; then
-    srec_cat "$source/examples/blink.s19" -fill 0 0 0x10000 -o - -binary |
-      python3 "$source/tests/srecords.py" rom.dat | cmp -s - "$dir/rom.dat" ||
-      fail "$rom: rom.dat differs from the srec_cat image"
+  if [[ -s $scratch/blink.dat ]]; then
+    cmp -s "$scratch/blink.dat" "$dir/rom.dat" || fail "$rom: rom.dat differs from the srec_cat image"
   fi
 }
+# srec_cat's image of the example as rom.dat, which every ROM here holds.
+if command -v srec_cat >/dev/null && command -v python3 >/dev/null; then
+  srec_cat "$source/examples/blink.s19" -fill 0 0 0x10000 -o - -binary |
+    python3 "$source/tests/srecords.py" rom.dat >"$scratch/blink.dat" && [[ -s $scratch/blink.dat ]] ||
+    die "srec_cat and srecords.py cannot make the example's rom.dat"
+fi
 
 # none ROM: a failed run left none of the nine files.
 none() {

@@ -79,9 +79,10 @@ bin=$work/bin runs=$work
 # expect STATUS MUST MUST_NOT -- ENV... -- ARGS...: runs check.sh ARGS with
 # ENV and the stand-ins of $bin first on PATH, the fakes counting their
 # runs in $runs; MUST and MUST_NOT are extended regular expressions (""
-# for none). A failure prints a line that starts with FAIL.
+# for none), MUST one a line, each of which the output must hold. A failure
+# prints a line that starts with FAIL.
 expect() {
-  local want=$1 must=$2 must_not=$3 env=() out status
+  local want=$1 must=$2 must_not=$3 env=() out status pattern missing=""
   shift 3
   [[ $1 == -- ]] && shift
   while [[ $1 != -- ]]; do
@@ -92,7 +93,10 @@ expect() {
   out=$(cd "$work" && env PATH="$bin:$PATH" FAKE_RUNS="$runs/npm.runs" "${env[@]}" \
     bash "$check" "$@" 2>&1)
   status=$?
-  if ((status != want)) || { [[ -n $must ]] && ! grep -qE -- "$must" <<<"$out"; } ||
+  while IFS= read -r pattern; do
+    [[ -z $pattern ]] || grep -qE -- "$pattern" <<<"$out" || missing=1
+  done <<<"$must"
+  if ((status != want)) || [[ -n $missing ]] ||
     { [[ -n $must_not ]] && grep -qE -- "$must_not" <<<"$out"; }; then
     echo "FAIL: check.sh $*: status $status, want $want; must hold /$must/, not /$must_not/:"
     echo "$out"
@@ -176,9 +180,9 @@ kept_netlists() {
   netlists=$((netlists + 4))
   expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
   yosys_runs "$netlists" "for the $netlists netlists of a run"
-  expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
-  expect 1 "the netlist of an earlier run of the same inputs" "Yosys [0-9]" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
-  yosys_runs "$netlists" "for two more runs of the same inputs"
+  expect 1 "$cells"$'\n'"the netlist of an earlier run of the same inputs" "PASS|Yosys [0-9]" \
+    -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
+  yosys_runs "$netlists" "for another run of the same inputs"
   expect 1 "$cells" "earlier run" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$work/bin/other-kestro"
   yosys_runs $((2 * netlists)) "once more for another kestro's outputs"
 }
