@@ -347,17 +347,65 @@ microseconds() { echo $((10#${EPOCHREALTIME//[^0-9]/})); }
 # seconds MICROSECONDS: in seconds, one decimal.
 seconds() { printf '%d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
 
-# netlist FAMILY PROGRAM KB MODEL SIMULATE [CELLS...]: the Yosys of the npm
-# package maps MODEL of a KB ROM onto FAMILY in PROGRAM/KB and writes the
-# netlist, as module rom, to netlist_MODEL.v; given the cells, fails unless
-# the netlist has those and no others and its block RAM holds the ROM's
-# bits. With SIMULATE 1, tb_netlist then reads every word of it under
-# Icarus. Prints a line with the cells, and tb_netlist's verdict.
+# yosys_script FAMILY KB MODEL: the Yosys script that maps MODEL of a KB ROM
+# onto FAMILY and writes the netlist, as module rom, to netlist_MODEL.v.
+yosys_script() {
+  local set="-set ADDR_BITS ${size_bits[$2]} -set LITTLE_ENDIAN ${order[$3]}"
+  [[ $3 != rom32 ]] || set+=" -set INIT_FILE \"rom${2}k.dat\""
+  echo "read_verilog $3.v; chparam $set kestro_$3;
+    ${family_synth[$1]} -top kestro_$3; rename kestro_$3 rom;
+    tee -q -o stat_$3.json stat -json; write_verilog -noattr netlist_$3.v"
+}
+
+# kept_folder KB MODEL SCRIPT: where a kept install keeps the netlist of
+# SCRIPT on the files of the current folder. Yosys gives the same netlist
+# for the same script, files and Yosys.
+kept_folder() {
+  echo "$npm_dir/netlists/$(cat <(echo "$3") "$npm_dir/package-lock.json" "$npm_dir/yosys.mjs" \
+    "$2.v" rom.dat "rom${1}k.dat" lane?.mem | sha256sum | cut -d ' ' -f 1)"
+}
+
+# synthesise_all: for each line "netlist FAMILY PROGRAM KB MODEL ..." of
+# standard input whose netlist is not kept, a job of one of the $limit
+# node processes that then run Yosys (yosys.mjs --in) one job after the
+# other, dealt in turn so that the first lines, the largest ROMs, spread
+# over them. The compiled code of the package is then made once a process,
+# not once a netlist. Job ID's Yosys leaves yosys/ID.log and yosys/ID.status
+# ("STATUS MICROSECONDS"), and process K yosys/batchK.status when it ends;
+# batch_of[ID] is K.
+declare -A batch_of
+batch_pids=()
+synthesise_all() {
+  local family program kb model script n=0 k args=()
+  mkdir "$work/yosys"
+  while read -r _ family program kb model _; do
+    script=$(yosys_script "$family" "$kb" "$model")
+    [[ -z $keep || ! -e $(cd "$program/$kb" && kept_folder "$kb" "$model" "$script")/stat.json ]] || continue
+    k=$((n++ % limit))
+    batch_of[$program-$kb-$model]=$k
+    printf '%s\0' --in "$program/$kb" "$work/yosys/$program-$kb-$model" -p "$script" >>"$work/yosys/batch$k.args"
+  done
+  for ((k = 0; k < (n < limit ? n : limit); k++)); do
+    mapfile -d '' -t args <"$work/yosys/batch$k.args"
+    {
+      status=0
+      node "$yosys" "${args[@]}" >"$work/yosys/batch$k.log" 2>&1 || status=$?
+      echo "$status" >"$work/yosys/batch$k.ending" && mv "$work/yosys/batch$k.ending" "$work/yosys/batch$k.status"
+    } &
+    batch_pids+=($!)
+  done
+}
+
+# netlist FAMILY PROGRAM KB MODEL SIMULATE [CELLS...]: the netlist of MODEL
+# of a KB ROM on FAMILY in PROGRAM/KB, from its job of synthesise_all or,
+# without one, as kept; given the cells, fails unless the netlist has those
+# and no others and its block RAM holds the ROM's bits. With SIMULATE 1,
+# tb_netlist then reads every word of it under Icarus. Prints a line with
+# the cells, and tb_netlist's verdict.
 netlist() {
-  local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" set cell count capacity=0 start
+  local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" cell count capacity=0 start
   local status listed="" found synthesis="" simulation="" script kept keeping
-  set="-set ADDR_BITS ${size_bits[$kb]} -set LITTLE_ENDIAN ${order[$model]}"
-  [[ $model != rom32 ]] || set+=" -set INIT_FILE \"rom${kb}k.dat\""
+  local job=$work/yosys/$2-$3-$4 batch=${batch_of[$2-$3-$4]:-} lines
   for cell in "${@:6}"; do
     count=${cell#*=}
     for entry in ${family_bram[$family]}; do
@@ -372,30 +420,42 @@ netlist() {
     }
   fi
   cd "$2/$kb" || return 1
-  script="read_verilog $model.v; chparam $set kestro_$model;
-    ${family_synth[$family]} -top kestro_$model; rename kestro_$model rom;
-    tee -q -o stat_$model.json stat -json; write_verilog -noattr netlist_$model.v"
-  # Yosys gives the same netlist for the same script, files and Yosys: a
-  # kept install keeps the netlists too, under a hash of all of them.
-  if [[ -n $keep ]]; then
-    kept=$npm_dir/netlists/$(cat <(echo "$script") "$npm_dir/package-lock.json" "$npm_dir/yosys.mjs" \
-      "$model.v" rom.dat "rom${kb}k.dat" lane?.mem | sha256sum | cut -d ' ' -f 1)
-  fi
-  if [[ -n $keep && -e $kept/stat.json ]]; then
+  script=$(yosys_script "$family" "$kb" "$model")
+  [[ -z $keep ]] || kept=$(kept_folder "$kb" "$model" "$script")
+  if [[ -z $batch ]]; then
     cp "$kept/netlist.v" "netlist_$model.v"
     cp "$kept/stat.json" "stat_$model.json"
     echo "kept 0" >>"$work/times"
     synthesis="the netlist of an earlier run of the same inputs"
   else
-    start=$(microseconds)
-    what="$name: Yosys" quiet node "$yosys" -p "$script" || {
-      status=$?
-      echo "$name: Yosys $(how $status)"
+    # Its process ends after its job: one that ended before is a node
+    # killed or failed mid-run, with this job not run or not finished.
+    until [[ -e $job.status ]]; do
+      if [[ -e $work/yosys/batch$batch.status && ! -e $job.status ]]; then
+        status=$(<"$work/yosys/batch$batch.status")
+        ((status)) || status=1
+        # The output of the job it was running, and of node itself.
+        [[ ! -e $job.log ]] || {
+          tail -n 40 "$job.log"
+          tail -n 40 "$work/yosys/batch$batch.log"
+        }
+        echo "$name: Yosys $(how "$status")"
+        note_failure "$name: Yosys" "$status"
+        return 1
+      fi
+      sleep 0.05
+    done
+    read -r status synthesis <"$job.status"
+    if ((status)); then
+      lines=$(wc -l <"$job.log")
+      ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
+      tail -n 40 "$job.log"
+      note_failure "$name: Yosys" "$status"
+      echo "$name: Yosys $(how "$status")"
       return 1
-    }
-    synthesis=$(($(microseconds) - start))
+    fi
     echo "synthesis $synthesis" >>"$work/times"
-    synthesis="Yosys $(seconds $synthesis)"
+    synthesis="Yosys $(seconds "$synthesis")"
     if [[ -n $keep ]]; then
       mkdir -p "$npm_dir/netlists"
       keeping=$(mktemp -d "$npm_dir/netlists/new.XXXXXX")
@@ -438,19 +498,23 @@ netlist() {
   cat "tb_$model.out" 2>/dev/null || true
 }
 
-# in_parallel: runs each line of standard input as a command, several at
-# once, and shows the output of each as a whole when it ends; fails if any
-# of them failed. A synthesis holds a few hundred MB under Node.js, and the
-# families' checks may run side by side: a job a core, and one per 2 GiB
-# of available memory (KESTRO_HDL_JOBS overrides).
-in_parallel() {
-  local n=0 line status=0 cores memory limit i
-  local -a pending=()
+# job_limit: how many jobs run at once. A synthesis holds a few hundred MB
+# under Node.js, and the families' checks may run side by side: a job a
+# core, and one per 2 GiB of available memory (KESTRO_HDL_JOBS overrides).
+job_limit() {
+  local cores memory limit
   cores=$(nproc)
   memory=$(awk '/^MemAvailable:/ {print int($2 / 2097152)}' /proc/meminfo 2>/dev/null || echo 1)
   limit=$((cores < memory ? cores : memory))
-  limit=${KESTRO_HDL_JOBS:-$((limit < 1 ? 1 : limit))}
-  echo "$limit" >"$work/jobs"
+  echo "${KESTRO_HDL_JOBS:-$((limit < 1 ? 1 : limit))}"
+}
+
+# in_parallel: runs each line of standard input as a command, $limit at
+# once, and shows the output of each as a whole when it ends; fails if any
+# of them failed.
+in_parallel() {
+  local n=0 line status=0 i
+  local -a pending=()
   # Shows the output of the jobs that ended, in the order they ended.
   show_ended() {
     local left=() i
@@ -593,11 +657,18 @@ ecp5 | xilinx | gowin | nexus)
   for kb in "${sizes[0]}" "${sizes[-1]}"; do
     for model in rom_lanes rom32; do echo "$kb netlist $family blink $kb $model 1"; done
   done >>netlist.jobs
-  sort -s -k1,1nr netlist.jobs | cut -d ' ' -f 2- | in_parallel || {
+  sort -s -k1,1nr netlist.jobs | cut -d ' ' -f 2- >netlist.order
+  limit=$(job_limit)
+  synthesise_all <netlist.order
+  status=0
+  # In a subshell: its waits are for its own jobs, not the Yosys processes.
+  (in_parallel) <netlist.order || status=$?
+  wait ${batch_pids[@]+"${batch_pids[@]}"} || true
+  ((status == 0)) || {
     echo "$family: $(grep -c . netlist.jobs) netlists, not all as listed and read"
     exit 1
   }
-  awk -v jobs="$(<"$work/jobs")" -v wall=$(($(microseconds) - start)) -v family="$family" '
+  awk -v jobs="$limit" -v wall=$(($(microseconds) - start)) -v family="$family" '
     { time[$1] += $2; count[$1]++ }
     END {
       printf "%s: Yosys %.1f s for %d netlists (%d more kept from earlier runs), Icarus %.1f s for %d, %.1f s in all with %d jobs at once\n",

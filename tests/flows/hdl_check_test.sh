@@ -32,33 +32,45 @@ cat >"$work/bin/other-kestro" <<FAKE
 #!/usr/bin/env bash
 "$kestro" "\$@" && sed -i '1s/^./F/' rom.dat code0.hex
 FAKE
-# node: --share DIR makes an empty cell library; as Yosys it does what
-# FAKE_NODE says: kill (itself, by SIGKILL, as a Yosys killed mid-run),
+# node: --share DIR makes an empty cell library; as Yosys (--in DIR NAME
+# -p SCRIPT, again for each job) it does for each job what FAKE_NODE says,
+# or for job ID (PROGRAM-KB-MODEL) what FAKE_JOB=ID:ACTION says: kill
+# (itself, by SIGKILL, as a Yosys killed mid-run, with the jobs after it),
 # cells (writes a netlist and the statistics of one cell, FAKE=1, and
-# counts its runs in $work/yosys.runs), none (the same with no cells in
-# the statistics), or an exit status. npm: ci makes node_modules and counts its runs in
-# $work/npm.runs, or fails as FAKE_NPM says.
+# counts its runs in $work/yosys.runs: "PROCESS ID"), none (the same with
+# no cells in the statistics), or an exit status. npm: ci makes
+# node_modules and counts its runs in $work/npm.runs, or fails as FAKE_NPM
+# says.
 cat >"$work/bin/node" <<'FAKE'
 #!/usr/bin/env bash
 if [[ $2 == --share ]]; then
   mkdir -p "$3" && : >"$3/cells_sim.v"
   exit 0
 fi
-echo "fake Yosys: $FAKE_NODE"
-case $FAKE_NODE in
-kill) kill -KILL $$ ;;
-cells | none)
-  [[ $3 =~ (stat_[a-z0-9_]+\.json).*(netlist_[a-z0-9_]+\.v) ]] || exit 9
-  if [[ $FAKE_NODE == none ]]; then
-    echo "{}" >"${BASH_REMATCH[1]}"
-  else
-    printf '"num_cells_by_type": {\n"FAKE": 1\n}\n' >"${BASH_REMATCH[1]}"
-  fi
-  echo "module rom; endmodule" >"${BASH_REMATCH[2]}"
-  echo run >>"${FAKE_RUNS%/*}/yosys.runs"
-  ;;
-*) exit "$FAKE_NODE" ;;
-esac
+shift
+while (($#)); do
+  [[ $1 == --in && $4 == -p ]] || exit 9
+  dir=$2 name=$3 script=$5 action=$FAKE_NODE
+  shift 5
+  [[ ${FAKE_JOB:-} != "${name##*/}:"* ]] || action=${FAKE_JOB#*:}
+  echo "fake Yosys: $action" >"$name.log"
+  [[ $action != kill ]] || kill -KILL $$
+  status=0
+  case $action in
+  cells | none)
+    [[ $script =~ (stat_[a-z0-9_]+\.json).*(netlist_[a-z0-9_]+\.v) ]] || exit 9
+    if [[ $action == none ]]; then
+      echo "{}" >"$dir/${BASH_REMATCH[1]}"
+    else
+      printf '"num_cells_by_type": {\n"FAKE": 1\n}\n' >"$dir/${BASH_REMATCH[1]}"
+    fi
+    echo "module rom; endmodule" >"$dir/${BASH_REMATCH[2]}"
+    echo "$$ ${name##*/}" >>"${FAKE_RUNS%/*}/yosys.runs"
+    ;;
+  *) status=$action ;;
+  esac
+  echo "$status 0" >"$name.status"
+done
 FAKE
 cat >"$work/bin/npm" <<'FAKE'
 #!/usr/bin/env bash
