@@ -387,11 +387,12 @@ synthesise_all() {
   done
   for ((k = 0; k < (n < limit ? n : limit); k++)); do
     mapfile -d '' -t args <"$work/yosys/batch$k.args"
+    # The shell's own word of a node killed goes into the log too.
     {
       status=0
-      node "$yosys" "${args[@]}" >"$work/yosys/batch$k.log" 2>&1 || status=$?
+      node "$yosys" "${args[@]}" || status=$?
       echo "$status" >"$work/yosys/batch$k.ending" && mv "$work/yosys/batch$k.ending" "$work/yosys/batch$k.status"
-    } &
+    } >"$work/yosys/batch$k.log" 2>&1 &
     batch_pids+=($!)
   done
 }

@@ -176,10 +176,64 @@ one_install() {
 }
 apart one_install
 
+# The netlists of a run of ecp5: those its table lists, and 4 of blink.s19.
+netlists=$(grep -cE '^rom(32|_lanes) ' <(sed -n '/^family_cells\[ecp5\]=/,/"$/p' "$check"))
+netlists=$((netlists + 4))
+
+# in_one ACTION: ecp5 with one job, and so one process for all the
+# netlists, whose Yosys of the 32 KB rom32 of the made-up program does
+# ACTION. Each netlist gets one line: those whose Yosys ran, their cells;
+# the others, that their Yosys failed or was killed, as WANT says; with
+# "kill", the Yosys after the killed one in the same process too. Nothing
+# on standard error, not even the shell's word of the killed node.
+in_one() {
+  local runs=$work/in-one-$1 want=$2 out lines ran=0 failed=0 name program kb model
+  mkdir "$runs"
+  out=$(cd "$work" && env PATH="$bin:$PATH" FAKE_RUNS="$runs/npm.runs" FAKE_NODE=cells \
+    FAKE_JOB="words-32-rom32:$1" KESTRO_HDL_JOBS=1 bash "$check" ecp5 "$kestro" 2>"$runs/stderr")
+  [[ ! -s $runs/stderr ]] || echo "FAIL: on standard error: $(<"$runs/stderr")"
+  touch "$runs/yosys.runs"
+  lines=$(grep -E '^ecp5 rom(32|_lanes) [0-9]+ KB (words|blink)\.s19: ' <<<"$out")
+  [[ $(cut -d : -f 1 <<<"$lines" | sort -u | wc -l) == "$netlists" && $(wc -l <<<"$lines") == "$netlists" ]] ||
+    echo "FAIL: not one line for each of the $netlists netlists"
+  while read -r _ model kb _ program; do
+    program=${program%.s19}
+    name="ecp5 $model $kb KB $program.s19"
+    if grep -q " $program-$kb-$model\$" "$runs/yosys.runs"; then
+      grep -qE "^$name: FAKE=1(;|, not the cells listed)" <<<"$lines" || echo "FAIL: no cells of $name, whose Yosys ran"
+      ran=$((ran + 1))
+    else
+      grep -qE "^$name: Yosys $want\$" <<<"$lines" || echo "FAIL: no \"$name: Yosys $want\""
+      failed=$((failed + 1))
+    fi
+  done < <(cut -d : -f 1 <<<"$lines")
+  if [[ $1 == kill ]]; then
+    ((failed > 1 && ran + failed == netlists)) || echo "FAIL: $failed netlists killed, $ran finished, want more than 1 killed"
+  else
+    ((failed == 1 && ran == netlists - 1)) || echo "FAIL: $failed netlists failed, $ran finished, want 1 failed"
+  fi
+  grep -q PASS <<<"$out" && echo "FAIL: PASS"
+  echo "ok: in_one $1"
+}
+apart in_one 3 "ended with status 3"
+apart in_one kill "was killed by signal KILL \(status 137\)"
+
+# With two jobs: two processes, the 64 KB ROMs, the first dealt, in both.
+two_processes() {
+  local runs=$work/two
+  mkdir "$runs"
+  expect 1 "not the cells listed" "PASS" -- FAKE_NODE=cells KESTRO_HDL_JOBS=2 -- ecp5 "$kestro"
+  [[ $(cut -d ' ' -f 1 "$runs/yosys.runs" | sort -u | wc -l) == 2 &&
+    $(grep -e '-64-' "$runs/yosys.runs" | cut -d ' ' -f 1 | sort -u | wc -l) == 2 ]] ||
+    echo "FAIL: not two processes with 64 KB ROMs in each: $(paste -sd ' ' "$runs/yosys.runs")"
+}
+apart two_processes
+
 # The netlists Yosys made are kept with the install, taken again for the
-# same inputs (and checked again), made again when kestro's outputs differ.
+# same inputs (and checked again) without a Yosys, made again when they are
+# lost or kestro's outputs differ.
 kept_netlists() {
-  local runs=$work/kept netlists
+  local runs=$work/kept
   mkdir "$runs"
   # yosys_runs WANT WHEN: a failure unless Yosys ran WANT times so far.
   yosys_runs() {
@@ -188,15 +242,17 @@ kept_netlists() {
     count=$(wc -l <"$runs/yosys.runs")
     ((count == $1)) || echo "FAIL: Yosys ran $count times $2, want $1"
   }
-  netlists=$(grep -cE '^rom(32|_lanes) ' <(sed -n '/^family_cells\[ecp5\]=/,/"$/p' "$check"))
-  netlists=$((netlists + 4))
   expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
   yosys_runs "$netlists" "for the $netlists netlists of a run"
   expect 1 "$cells"$'\n'"the netlist of an earlier run of the same inputs" "PASS|Yosys [0-9]" \
     -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
   yosys_runs "$netlists" "for another run of the same inputs"
+  # One of them lost: its Yosys alone runs again.
+  rm -r "$(find "$runs/netlists" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+  expect 1 "$cells" "PASS" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$kestro"
+  yosys_runs $((netlists + 1)) "for a run of the same inputs with one netlist lost"
   expect 1 "$cells" "earlier run" -- FAKE_NODE=cells KESTRO_HDL_NPM=kept -- ecp5 "$work/bin/other-kestro"
-  yosys_runs $((2 * netlists)) "once more for another kestro's outputs"
+  yosys_runs $((2 * netlists + 1)) "once more for another kestro's outputs"
 }
 apart kept_netlists
 
