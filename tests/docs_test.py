@@ -46,7 +46,9 @@ which waits for the first run's), says so and does not run them again:
 each test runs once per user. Each block runs in a process group of its
 own, ended whole at its timeout, when it ends and when this test is ended
 (SIGTERM), after which no block starts.
-A block that needs a tool this machine lacks is skipped and says so.
+A block that needs a tool this machine lacks is skipped and says so. The
+micro-benchmarks measure for moments only (BENCHMARK_MIN_TIME), as the
+figures of a run here are not judged.
 
 The Quick start runs from a fresh copy also in the other order and without
 GoogleTest (hidden by a toolchain file given through the environment): its
@@ -299,6 +301,9 @@ class Run:
             "HOME": self.home, "LC_ALL": "C.UTF-8", "COLUMNS": "80", "TERM": "dumb",
             "DOCS_DESTDIR": self.destdir, "DOCS_PACKAGE_ROOT": self.package_root, NESTED: "1",
             "DOCS_PASSED": self.passed, "DOCS_TREE": self.tree,
+            # Google Benchmark's flag from the environment: a micro-benchmark
+            # run as printed shows it works; its figures are not judged here.
+            "BENCHMARK_MIN_TIME": "0.01",
         }
         for name in ("OMP_NUM_THREADS", "TMPDIR"):
             if name in os.environ:
