@@ -368,9 +368,11 @@ kept_folder() {
 # synthesise_all: for each line "netlist FAMILY PROGRAM KB MODEL ..." of
 # standard input whose netlist is not kept, a job of one of the $limit
 # node processes that then run Yosys (yosys.mjs --in) one job after the
-# other, dealt in turn so that the first lines, the largest ROMs, spread
-# over them. The compiled code of the package is then made once a process,
-# not once a netlist. Job ID's Yosys leaves yosys/ID.log and yosys/ID.status
+# other. The compiled code of the package is then made once a process, not
+# once a netlist. The lines come largest ROM first, a model after the other
+# at each size, and are dealt to the processes there and back (0 1 1 0 0
+# ...), so that both the largest and each model spread over them: the
+# model that takes longest differs by family. Job ID's Yosys leaves yosys/ID.log and yosys/ID.status
 # ("STATUS MICROSECONDS"), and process K yosys/batchK.status when it ends;
 # batch_of[ID] is K.
 declare -A batch_of
@@ -381,7 +383,8 @@ synthesise_all() {
   while read -r _ family program kb model _; do
     script=$(yosys_script "$family" "$kb" "$model")
     [[ -z $keep || ! -e $(cd "$program/$kb" && kept_folder "$kb" "$model" "$script")/stat.json ]] || continue
-    k=$((n++ % limit))
+    k=$((n++ % (2 * limit)))
+    ((k < limit)) || k=$((2 * limit - 1 - k))
     batch_of[$program-$kb-$model]=$k
     printf '%s\0' --in "$program/$kb" "$work/yosys/$program-$kb-$model" -p "$script" >>"$work/yosys/batch$k.args"
   done

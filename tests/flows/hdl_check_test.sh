@@ -218,14 +218,17 @@ in_one() {
 apart in_one 3 "ended with status 3"
 apart in_one kill "was killed by signal KILL \(status 137\)"
 
-# With two jobs: two processes, the 64 KB ROMs, the first dealt, in both.
+# With two jobs: two processes, with 64 KB ROMs of each model in both.
 two_processes() {
-  local runs=$work/two
+  local runs=$work/two model
   mkdir "$runs"
   expect 1 "not the cells listed" "PASS" -- FAKE_NODE=cells KESTRO_HDL_JOBS=2 -- ecp5 "$kestro"
-  [[ $(cut -d ' ' -f 1 "$runs/yosys.runs" | sort -u | wc -l) == 2 &&
-    $(grep -e '-64-' "$runs/yosys.runs" | cut -d ' ' -f 1 | sort -u | wc -l) == 2 ]] ||
-    echo "FAIL: not two processes with 64 KB ROMs in each: $(paste -sd ' ' "$runs/yosys.runs")"
+  [[ $(cut -d ' ' -f 1 "$runs/yosys.runs" | sort -u | wc -l) == 2 ]] ||
+    echo "FAIL: not two processes: $(paste -sd ' ' "$runs/yosys.runs")"
+  for model in rom_lanes rom32; do
+    [[ $(grep -e "-64-$model\$" "$runs/yosys.runs" | cut -d ' ' -f 1 | sort -u | wc -l) == 2 ]] ||
+      echo "FAIL: the 64 KB $model not in both processes: $(paste -sd ' ' "$runs/yosys.runs")"
+  done
 }
 apart two_processes
 
