@@ -147,18 +147,23 @@ yosys() { HOME=$work command yosys "$@"; }
 
 # Runs a command with its output kept in a log, shown only if it fails:
 # its end, where the error is (the log of a synthesis runs to thousands of
-# lines). The failure is noted as what=WHAT names it, or as the command.
+# lines). The failure is noted as the command.
 quiet() {
-  local log status lines
+  local log status
   log=$(mktemp "$work/log.XXXXXX")
   "$@" >"$log" 2>&1 || {
     status=$?
-    lines=$(wc -l <"$log")
-    ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
-    tail -n 40 "$log"
-    note_failure "${what:-$*}" $status
+    log_end "$log"
+    note_failure "$*" $status
     return $status
   }
+}
+# log_end LOG: the end of a command's output, where its error is.
+log_end() {
+  local lines
+  lines=$(wc -l <"$1")
+  ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
+  tail -n 40 "$1"
 }
 
 # S1 records of 32 bytes over the whole 64 KiB, from the full-period
@@ -372,9 +377,9 @@ kept_folder() {
 # once a netlist. The lines come largest ROM first, a model after the other
 # at each size, and are dealt to the processes there and back (0 1 1 0 0
 # ...), so that both the largest and each model spread over them: the
-# model that takes longest differs by family. Job ID's Yosys leaves yosys/ID.log and yosys/ID.status
-# ("STATUS MICROSECONDS"), and process K yosys/batchK.status when it ends;
-# batch_of[ID] is K.
+# model that takes longest differs by family. Job ID's Yosys leaves
+# yosys/ID.log and yosys/ID.status ("STATUS MICROSECONDS"), and process K
+# yosys/batchK.status when it ends; batch_of[ID] is K.
 declare -A batch_of
 batch_pids=()
 synthesise_all() {
@@ -409,7 +414,7 @@ synthesise_all() {
 netlist() {
   local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" cell count capacity=0 start
   local status listed="" found synthesis="" simulation="" script kept keeping
-  local job=$work/yosys/$2-$3-$4 batch=${batch_of[$2-$3-$4]:-} lines
+  local job=$work/yosys/$2-$3-$4 batch=${batch_of[$2-$3-$4]:-}
   for cell in "${@:6}"; do
     count=${cell#*=}
     for entry in ${family_bram[$family]}; do
@@ -433,15 +438,16 @@ netlist() {
     synthesis="the netlist of an earlier run of the same inputs"
   else
     # Its process ends after its job: one that ended before is a node
-    # killed or failed mid-run, with this job not run or not finished.
+    # killed or failed mid-run, with this job not run or not finished (and
+    # failed even where node's status says nothing of it).
     until [[ -e $job.status ]]; do
       if [[ -e $work/yosys/batch$batch.status && ! -e $job.status ]]; then
         status=$(<"$work/yosys/batch$batch.status")
         ((status)) || status=1
         # The output of the job it was running, and of node itself.
         [[ ! -e $job.log ]] || {
-          tail -n 40 "$job.log"
-          tail -n 40 "$work/yosys/batch$batch.log"
+          log_end "$job.log"
+          log_end "$work/yosys/batch$batch.log"
         }
         echo "$name: Yosys $(how "$status")"
         note_failure "$name: Yosys" "$status"
@@ -451,9 +457,7 @@ netlist() {
     done
     read -r status synthesis <"$job.status"
     if ((status)); then
-      lines=$(wc -l <"$job.log")
-      ((lines <= 40)) || echo "[the last 40 of $lines lines of its output]"
-      tail -n 40 "$job.log"
+      log_end "$job.log"
       note_failure "$name: Yosys" "$status"
       echo "$name: Yosys $(how "$status")"
       return 1
