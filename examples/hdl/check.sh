@@ -76,6 +76,10 @@ ecp5 | xilinx | gowin | nexus) tools=(node npm flock iverilog vvp) ;;
   exit 2
   ;;
 esac
+if [[ -n ${KESTRO_HDL_JOBS:-} && ! $KESTRO_HDL_JOBS =~ ^[1-9][0-9]*$ ]]; then
+  echo "check.sh: KESTRO_HDL_JOBS must be a number of jobs from 1 up: $KESTRO_HDL_JOBS"
+  exit 2
+fi
 kestro=$(command -v "${2:-kestro}") || {
   echo "kestro not found: ${2:-kestro}"
   exit 1

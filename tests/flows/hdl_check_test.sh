@@ -130,6 +130,8 @@ apart expect 2 "^usage: check.sh MODE \[KESTRO\]$" "FAIL" -- --
 apart expect 2 "unknown mode: FOO\$" "" -- -- FOO
 apart expect 2 "MODE: $modes\$" "" -- -- FOO
 apart expect 2 "unknown arguments: FOO BAR\$" "FAIL" -- -- verilog "$kestro" FOO BAR
+apart expect 2 "KESTRO_HDL_JOBS must be a number of jobs from 1 up: 0\$" "FAIL" -- KESTRO_HDL_JOBS=0 -- ecp5 "$kestro"
+apart expect 2 "KESTRO_HDL_JOBS must be a number of jobs from 1 up: two\$" "FAIL" -- KESTRO_HDL_JOBS=two -- ecp5 "$kestro"
 # A kestro that fails: the command as run and its status in the summary.
 apart expect 1 "^verilog: FAIL: /bin/false /[^ ]*/examples/blink.s19 -4 ended with status 1\$" "" -- -- verilog /bin/false
 # A Yosys that dies or fails: said so, with the signal or the status, and
