@@ -383,15 +383,19 @@ kept_folder() {
 # ...), so that both the largest and each model spread over them: the
 # model that takes longest differs by family. Job ID's Yosys leaves
 # yosys/ID.log and yosys/ID.status ("STATUS MICROSECONDS"), and process K
-# yosys/batchK.status when it ends; batch_of[ID] is K.
-declare -A batch_of
+# yosys/batchK.status when it ends; batch_of[ID] is K. With a kept
+# install, kept_of[ID] is the job's folder there.
+declare -A batch_of kept_of
 batch_pids=()
 synthesise_all() {
   local family program kb model script n=0 k args=()
   mkdir "$work/yosys"
   while read -r _ family program kb model _; do
     script=$(yosys_script "$family" "$kb" "$model")
-    [[ -z $keep || ! -e $(cd "$program/$kb" && kept_folder "$kb" "$model" "$script")/stat.json ]] || continue
+    if [[ -n $keep ]]; then
+      kept_of[$program-$kb-$model]=$(cd "$program/$kb" && kept_folder "$kb" "$model" "$script")
+      [[ ! -e ${kept_of[$program-$kb-$model]}/stat.json ]] || continue
+    fi
     k=$((n++ % (2 * limit)))
     ((k < limit)) || k=$((2 * limit - 1 - k))
     batch_of[$program-$kb-$model]=$k
@@ -417,8 +421,8 @@ synthesise_all() {
 # the cells, and tb_netlist's verdict.
 netlist() {
   local family=$1 kb=$3 model=$4 name="$1 $4 $3 KB $2.s19" cell count capacity=0 start
-  local status listed="" found synthesis="" simulation="" script kept keeping
-  local job=$work/yosys/$2-$3-$4 batch=${batch_of[$2-$3-$4]:-}
+  local status listed="" found synthesis="" simulation="" keeping
+  local job=$work/yosys/$2-$3-$4 batch=${batch_of[$2-$3-$4]:-} kept=${kept_of[$2-$3-$4]:-}
   for cell in "${@:6}"; do
     count=${cell#*=}
     for entry in ${family_bram[$family]}; do
@@ -433,8 +437,6 @@ netlist() {
     }
   fi
   cd "$2/$kb" || return 1
-  script=$(yosys_script "$family" "$kb" "$model")
-  [[ -z $keep ]] || kept=$(kept_folder "$kb" "$model" "$script")
   if [[ -z $batch ]]; then
     cp "$kept/netlist.v" "netlist_$model.v"
     cp "$kept/stat.json" "stat_$model.json"
@@ -444,26 +446,21 @@ netlist() {
     # Its process ends after its job: one that ended before is a node
     # killed or failed mid-run, with this job not run or not finished (and
     # failed even where node's status says nothing of it).
-    until [[ -e $job.status ]]; do
-      if [[ -e $work/yosys/batch$batch.status && ! -e $job.status ]]; then
-        status=$(<"$work/yosys/batch$batch.status")
-        ((status)) || status=1
-        # The output of the job it was running, and of node itself.
-        [[ ! -e $job.log ]] || {
-          log_end "$job.log"
-          log_end "$work/yosys/batch$batch.log"
-        }
-        echo "$name: Yosys $(how "$status")"
-        note_failure "$name: Yosys" "$status"
-        return 1
-      fi
+    until [[ -e $job.status || -e $work/yosys/batch$batch.status ]]; do
       sleep 0.05
     done
-    read -r status synthesis <"$job.status"
+    if [[ -e $job.status ]]; then
+      read -r status synthesis <"$job.status"
+    else
+      status=$(<"$work/yosys/batch$batch.status")
+      ((status)) || status=1
+    fi
     if ((status)); then
-      log_end "$job.log"
-      note_failure "$name: Yosys" "$status"
+      # The output of the job, and of node itself where it ended the job.
+      [[ ! -e $job.log ]] || log_end "$job.log"
+      [[ -e $job.status || ! -e $job.log ]] || log_end "$work/yosys/batch$batch.log"
       echo "$name: Yosys $(how "$status")"
+      note_failure "$name: Yosys" "$status"
       return 1
     fi
     echo "synthesis $synthesis" >>"$work/times"
