@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -351,8 +350,10 @@ Bytes referenceImage(const ScratchDir &dir) {
         << read.err;
   }
   Bytes image = readBytes(dir.file("reference.bin"));
-  EXPECT_LE(image.size(), imageBytes) << "data past the 64 KiB image";
-  image.resize(std::max(image.size(), imageBytes), 0);
+  // Data past 64 KiB stays, for the caller's check of the size.
+  if (image.size() < imageBytes) {
+    image.resize(imageBytes, 0);
+  }
   return image;
 }
 
